@@ -1,0 +1,148 @@
+#pragma once
+
+// The exercise core, plain C++ without any widget code.
+//
+// exercise_set.h  the constant data: the common 5 x 5 board of each task (control names, Tags, positions,
+//                 designed captions) and, per edition, the texts written into it. Every edition's texts live in
+//                 a library of their own (exercise_addition, exercise_subtraction), so that each program
+//                 carries only the texts it shows.
+// match.h         the rules: the run-time state of the board and the three operations that change it.
+
+#include <array>
+#include <string_view>
+
+enum TEdition
+{
+    edAddition,
+    edSubtraction,
+};
+
+struct TCellPos
+{
+    int Row = 0; // 0..4, top to bottom
+    int Col = 0; // 0..4, left to right
+
+    friend constexpr bool operator==(TCellPos, TCellPos) = default;
+};
+
+enum TCellRole
+{
+    rlExpression,
+    rlAnswer,
+    rlBlank,
+};
+
+inline constexpr int kBoardSize = 5;
+inline constexpr int kTaskCount = 3;
+inline constexpr int kPairCount = 6;
+inline constexpr int kBlankCount = 13;
+
+// The role of a position is the same in every task of both editions.
+constexpr TCellRole RoleAt(TCellPos pos)
+{
+    const int diagonal = pos.Row + pos.Col;
+    if (diagonal <= 2)
+        return rlExpression;
+    if (diagonal >= 6)
+        return rlAnswer;
+    return rlBlank;
+}
+
+// Answer cells in the order in which starting a task writes them.
+inline constexpr std::array<TCellPos, kPairCount> kAnswerBoardOrder = {
+    {{2, 4}, {3, 3}, {3, 4}, {4, 2}, {4, 3}, {4, 4}}};
+
+struct TBlankBox
+{
+    TCellPos Pos;
+    std::string_view Box;
+};
+
+// One pair of cells as the window is designed, the same in both editions.
+struct TBoardPair
+{
+    int Tag = 0;
+    TCellPos ExpressionPos;
+    TCellPos AnswerPos;
+    std::string_view ExpressionBox;
+    std::string_view ExpressionLabel;
+    std::string_view AnswerBox;
+    std::string_view AnswerLabel;
+    // The captions the labels are created with, shown until the task is first started.
+    std::string_view DesignedExpressionCaption;
+    std::string_view DesignedAnswerCaption;
+};
+
+struct TBoardMap
+{
+    int TaskNo = 0;
+    std::string_view Panel;
+    std::array<TBoardPair, kPairCount> Pairs; // indexed by Tag - 1
+    std::array<TBlankBox, kBlankCount> BlankBoxes;
+};
+
+// The three boards, defined in board.cpp.
+extern const std::array<TBoardMap, kTaskCount> kBoardMaps;
+
+struct TTaskPair
+{
+    int Tag = 0;
+    std::string_view ExpressionText; // what starting the task writes into the expression label
+    std::string_view AnswerText;     // what starting the task writes into the answer label
+    TCellPos ExpressionPos;
+    TCellPos AnswerPos;
+    std::string_view ExpressionBox;
+    std::string_view ExpressionLabel;
+    std::string_view AnswerBox;
+    std::string_view AnswerLabel;
+};
+
+struct TTaskSheet
+{
+    int TaskNo = 0;
+    std::string_view Panel;
+    std::string_view PanelCaption;
+    std::array<TTaskPair, kPairCount> Pairs; // indexed by Tag - 1
+    std::array<TBlankBox, kBlankCount> BlankBoxes;
+
+    constexpr const TTaskPair &Pair(int tag) const { return Pairs[static_cast<std::size_t>(tag - 1)]; }
+};
+
+struct TExerciseSet
+{
+    TEdition Edition = edAddition;
+    std::string_view WindowCaption;
+    std::array<TTaskSheet, kTaskCount> Tasks; // indexed by TaskNo - 1
+
+    constexpr const TTaskSheet &Task(int taskNo) const { return Tasks[static_cast<std::size_t>(taskNo - 1)]; }
+};
+
+// The constant set of an edition. Each specialisation is defined in that edition's own library, so a program
+// links the texts of the edition it names and no others.
+template <TEdition Edition>
+const TExerciseSet &ExerciseSetOf();
+template <>
+const TExerciseSet &ExerciseSetOf<edAddition>();
+template <>
+const TExerciseSet &ExerciseSetOf<edSubtraction>();
+
+// The pair of a task whose expression or answer cell lies at pos, or nullptr for a blank position.
+const TTaskPair *PairAt(const TExerciseSet &set, int taskNo, TCellPos pos);
+
+// What an edition says about its board: a caption per task and the two texts of every pair.
+struct TPairTexts
+{
+    std::string_view Expression;
+    std::string_view Answer;
+};
+
+struct TEditionTexts
+{
+    TEdition Edition = edAddition;
+    std::string_view WindowCaption;
+    std::array<std::string_view, kTaskCount> PanelCaptions;
+    std::array<std::array<TPairTexts, kPairCount>, kTaskCount> Pairs; // [TaskNo - 1][Tag - 1]
+};
+
+// Lays an edition's texts onto the common boards.
+TExerciseSet ComposeExerciseSet(const TEditionTexts &texts);
