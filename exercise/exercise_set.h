@@ -3,8 +3,8 @@
 // The exercise core, plain C++ without any widget code.
 //
 // exercise_set.h  the constant data: the common 5 x 5 board of each task (control names, Tags, positions,
-//                 designed captions) and, per edition, the texts written into it. Every edition's texts live in
-//                 a library of their own (exercise_addition, exercise_subtraction), so that each program
+//                 designed captions) and, per edition, the texts written into it. Every edition's texts live
+//                 in a library of their own (exercise_addition, exercise_subtraction), so that each program
 //                 carries only the texts it shows.
 // match.h         the rules: the run-time state of the board and the three operations that change it.
 
@@ -119,12 +119,9 @@ struct TExerciseSet
 
 // The constant set of an edition. Each specialisation is defined in that edition's own library, so a program
 // links the texts of the edition it names and no others.
-template <TEdition Edition>
-const TExerciseSet &ExerciseSetOf();
-template <>
-const TExerciseSet &ExerciseSetOf<edAddition>();
-template <>
-const TExerciseSet &ExerciseSetOf<edSubtraction>();
+template <TEdition Edition> const TExerciseSet &ExerciseSetOf();
+template <> const TExerciseSet &ExerciseSetOf<edAddition>();
+template <> const TExerciseSet &ExerciseSetOf<edSubtraction>();
 
 // The pair of a task whose expression or answer cell lies at pos, or nullptr for a blank position.
 const TTaskPair *PairAt(const TExerciseSet &set, int taskNo, TCellPos pos);

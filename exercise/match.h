@@ -1,9 +1,9 @@
 #pragma once
 
 // The rules of the exercise. The pupil clicks an expression, which only remembers its Tag, then an answer: an
-// equal Tag solves the pair (both cells go empty and swap colours), any other counts as wrong (the answer goes
-// red). TMatch keeps the state and reports every change, in the order it happens, to a TMatchObserver, which is
-// how the window learns what to show.
+// equal Tag solves the pair (both cells go empty and swap colours), any other counts as wrong (the answer
+// goes red). TMatch keeps the state and reports every change, in the order it happens, to a TMatchObserver,
+// which is how the window learns what to show.
 
 #include "exercise_set.h"
 
@@ -31,9 +31,9 @@ enum TCounter
 // One expression or answer cell of one task.
 struct TCellRef
 {
-    int Task = 1;               // 1..3
+    int Task = 1;                  // 1..3
     TCellRole Role = rlExpression; // rlExpression or rlAnswer
-    int Tag = 1;                // 1..6
+    int Tag = 1;                   // 1..6
 
     friend constexpr bool operator==(TCellRef, TCellRef) = default;
 };
@@ -89,7 +89,8 @@ public:
     const TExerciseSet &Set() const { return m_set; }
     const TMatchState &State() const { return m_state; }
 
-    // Forgets the selection and zeroes both counts, writing "0" into both counters; the cells stay as they are.
+    // Forgets the selection and zeroes both counts, writing "0" into both counters; the cells stay as they
+    // are.
     void ClearScore();
 
     void StartTask(int task);
