@@ -1,0 +1,10 @@
+#include "application.h"
+#include "unit1.h"
+
+int main(int, char **argv)
+{
+    TApplication application(argv[0]);
+    application.Initialize();
+    application.CreateForm(Form1, ExerciseSetOf<edAddition>());
+    return application.Run();
+}

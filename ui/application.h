@@ -1,0 +1,45 @@
+#pragma once
+
+// The application object a program starts with: initialise it, create the main window, run until that window
+// is closed. The programs take no arguments: not even the toolkit's own options reach it.
+
+#include <memory>
+#include <optional>
+#include <QApplication>
+#include <QWidget>
+#include <string>
+
+class TApplication
+{
+public:
+    explicit TApplication(const char *programPath);
+    ~TApplication();
+
+    TApplication(const TApplication &) = delete;
+    TApplication &operator=(const TApplication &) = delete;
+
+    void Initialize();
+
+    // Creates the window into the program's variable for it; the first window created is the main window.
+    template <typename TForm, typename... TArgs> void CreateForm(TForm *&variable, TArgs &&...args)
+    {
+        variable = new TForm(std::forward<TArgs>(args)...);
+        if (m_mainForm == nullptr)
+            m_mainForm.reset(variable);
+    }
+
+    // Shows the main window and delivers input to it until it is closed; the program's exit code.
+    int Run();
+
+private:
+    std::string m_programPath;
+    int m_argc = 1;
+    char *m_argv[2] = {nullptr, nullptr};
+    std::unique_ptr<QApplication> m_application;
+    std::unique_ptr<QWidget> m_mainForm;
+};
+
+// The display platform to ask for when none was chosen: on a Wayland desktop that also offers an X server,
+// the X one, where a window may place itself and stay on top. Empty when there is nothing to choose.
+std::optional<std::string> PreferredPlatform(const char *chosen, const char *waylandDisplay,
+                                             const char *display);

@@ -1,0 +1,327 @@
+#include "controls.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+QColor ColorValue(TColor color)
+{
+    switch (color) {
+    case clBtnFace:
+        return {240, 240, 240};
+    case clInactiveCaption:
+        return {191, 205, 219};
+    case clRed:
+        return {255, 0, 0};
+    case clWhite:
+        return {255, 255, 255};
+    case clWindowText:
+        return {0, 0, 0};
+    case clMaroon:
+        return {128, 0, 0};
+    }
+    return {0, 0, 0};
+}
+
+QColor WindowFrameColor()
+{
+    return {100, 100, 100};
+}
+
+QColor GroupFrameColor()
+{
+    return {220, 220, 220};
+}
+
+void TClickable::mousePressEvent(QMouseEvent *event)
+{
+    if (!OnClick) {
+        event->ignore();
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        m_pressed = true;
+}
+
+void TClickable::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!OnClick) {
+        event->ignore();
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool wasPressed = std::exchange(m_pressed, false);
+    if (wasPressed && ReleasedOverSelf(event->position().toPoint()))
+        OnClick();
+}
+
+void TClickable::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!OnClick) {
+        event->ignore();
+        return;
+    }
+    m_pressed = false;
+}
+
+bool TClickable::ReleasedOverSelf(const QPoint &pos) const
+{
+    if (!rect().contains(pos))
+        return false;
+    // Released over a clickable control inside this one (a cell's label) is released over another control.
+    const auto *child = dynamic_cast<const TClickable *>(childAt(pos));
+    return child == nullptr || !child->OnClick;
+}
+
+TGroupBox::TGroupBox(QWidget *parent) : TClickable(parent)
+{
+    // A box fills all of itself, so what lies behind it need not be painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TGroupBox::SetCaption(const QString &caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void TGroupBox::SetColor(TColor color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    update();
+}
+
+void TGroupBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ColorValue(m_color));
+
+    const int right = width() - 1;
+    const int bottom = height() - 1;
+    painter.setPen(GroupFrameColor());
+    if (m_caption.isEmpty()) {
+        painter.drawRect(0, 0, right, bottom);
+        return;
+    }
+
+    // The caption stands on the top edge, 8 px in; the frame's top line runs through its middle and stops
+    // behind it.
+    const QFontMetrics metrics = fontMetrics();
+    const int captionLeft = 8;
+    const int captionRight = captionLeft + metrics.horizontalAdvance(m_caption);
+    const int frameTop = metrics.height() / 2;
+    painter.drawLine(0, frameTop, 0, bottom);
+    painter.drawLine(0, bottom, right, bottom);
+    painter.drawLine(right, frameTop, right, bottom);
+    painter.drawLine(0, frameTop, captionLeft - 1, frameTop);
+    if (captionRight <= right)
+        painter.drawLine(captionRight, frameTop, right, frameTop);
+
+    painter.setPen(ColorValue(clWindowText));
+    painter.drawText(captionLeft, metrics.ascent(), m_caption);
+}
+
+TLabel::TLabel(QWidget *parent) : TClickable(parent), m_textColor(ColorValue(clWindowText)) {}
+
+void TLabel::Configure(bool autoSize, bool centered, bool wordWrap)
+{
+    m_autoSize = autoSize;
+    m_centered = centered;
+    m_wordWrap = wordWrap;
+    Relayout();
+}
+
+void TLabel::SetCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    Relayout();
+}
+
+void TLabel::SetTextColor(TColor color)
+{
+    m_textColor = ColorValue(color);
+    update();
+}
+
+void TLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        Relayout();
+    TClickable::changeEvent(event);
+}
+
+namespace {
+
+// Breaks text between words so that no line is wider than width; a word wider than the line stands alone.
+// Line breaks in the text start new paragraphs, whose leading spaces are kept as their indent.
+QStringList WrapText(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QStringList lines;
+    const QStringList paragraphs = text.split(QStringLiteral("\r\n"));
+    for (const QString &paragraph : paragraphs) {
+        QString line;
+        int pos = 0;
+        while (pos < paragraph.size()) {
+            // The next word with the spaces before it.
+            int end = pos;
+            while (end < paragraph.size() && paragraph[end] == QLatin1Char(' '))
+                ++end;
+            while (end < paragraph.size() && paragraph[end] != QLatin1Char(' '))
+                ++end;
+            const QString candidate = line + paragraph.mid(pos, end - pos);
+            if (!line.trimmed().isEmpty() && metrics.horizontalAdvance(candidate) > width) {
+                lines.append(line);
+                line = paragraph.mid(pos, end - pos).trimmed();
+            } else {
+                line = candidate;
+            }
+            pos = end;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+void TLabel::Relayout()
+{
+    const QFontMetrics metrics = fontMetrics();
+    if (m_wordWrap) {
+        m_lines = WrapText(m_caption, metrics, width());
+        resize(width(), metrics.lineSpacing() * static_cast<int>(m_lines.size()));
+    } else {
+        m_lines = QStringList{m_caption};
+        if (m_autoSize)
+            resize(metrics.horizontalAdvance(m_caption), height());
+    }
+    update();
+}
+
+void TLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(m_textColor);
+    const QFontMetrics metrics = fontMetrics();
+    int baseline = metrics.ascent();
+    for (const QString &line : std::as_const(m_lines)) {
+        const int left = m_centered ? (width() - metrics.horizontalAdvance(line)) / 2 : 0;
+        painter.drawText(left, baseline, line);
+        baseline += metrics.lineSpacing();
+    }
+}
+
+TPanel::TPanel(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Reading order right to left, which shows nothing different for a centred number.
+    setLayoutDirection(Qt::RightToLeft);
+}
+
+void TPanel::SetCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    update();
+}
+
+void TPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ColorValue(clWhite));
+    painter.setPen(WindowFrameColor());
+    painter.drawRect(0, 0, width() - 1, height() - 1);
+    painter.setPen(ColorValue(clWindowText));
+    painter.drawText(rect().adjusted(1, 1, -1, -1), Qt::AlignCenter, m_caption);
+}
+
+TBitBtn::TBitBtn(QWidget *parent) : QPushButton(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoDefault(false);
+}
+
+void TBitBtn::paintEvent(QPaintEvent *)
+{
+    QColor face(225, 225, 225);
+    QColor border(173, 173, 173);
+    if (isDown()) {
+        face = QColor(204, 228, 247);
+        border = QColor(0, 84, 153);
+    } else if (underMouse()) {
+        face = QColor(229, 241, 251);
+        border = QColor(0, 120, 215);
+    } else if (hasFocus()) {
+        border = QColor(0, 120, 215);
+    }
+
+    QPainter painter(this);
+    painter.fillRect(rect(), face);
+    painter.setPen(border);
+    painter.drawRect(0, 0, width() - 1, height() - 1);
+    painter.setPen(ColorValue(clWindowText));
+    painter.drawText(rect(), Qt::AlignCenter, text());
+    if (hasFocus() && m_keyboardFocus) {
+        QPen dotted(ColorValue(clWindowText), 1, Qt::DotLine);
+        painter.setPen(dotted);
+        painter.drawRect(3, 3, width() - 7, height() - 7);
+    }
+}
+
+void TBitBtn::keyPressEvent(QKeyEvent *event)
+{
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (modifiers == Qt::NoModifier) {
+            click();
+            return;
+        }
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+        QPushButton::keyPressEvent(event);
+        return;
+    default:
+        break;
+    }
+    // No other key does anything here: not even arrows move the focus.
+    event->ignore();
+}
+
+void TBitBtn::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QPushButton::focusInEvent(event);
+}
+
+void TBitBtn::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QPushButton::focusOutEvent(event);
+}
+
+TImage::TImage(QWidget *parent) : QWidget(parent) {}
+
+void TImage::SetPicture(const QImage &picture)
+{
+    m_picture = picture;
+    resize(m_picture.size());
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_picture);
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+// The kinds of control the window is described in: framed box, label, counter box, push button and picture.
+// They paint themselves with fixed colours and fonts instead of asking the desktop's style, so the window
+// looks the same on every desktop and theme. A click is reported through OnClick; a control without one lets
+// the mouse fall through to what lies behind it.
+
+#include "match.h"
+
+#include <functional>
+#include <QImage>
+#include <QPushButton>
+#include <QWidget>
+
+// Screen values of the named colours, as a current default Windows desktop shows them.
+QColor ColorValue(TColor color);
+QColor WindowFrameColor();
+QColor GroupFrameColor();
+
+// A press and a release of the left button on the same control, with no double-click in between. Shared by
+// the controls that report clicks themselves (boxes and labels); push buttons keep the toolkit's own
+// behaviour.
+class TClickable : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    std::function<void()> OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    // The second press of a double-click is no click of its own.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool ReleasedOverSelf(const QPoint &pos) const;
+
+    bool m_pressed = false;
+};
+
+class TGroupBox : public TClickable
+{
+public:
+    explicit TGroupBox(QWidget *parent);
+
+    int Tag = 0;
+
+    void SetCaption(const QString &caption);
+    QString Caption() const { return m_caption; }
+    // Every box paints its whole rectangle; one without a colour of its own is given its parent's.
+    void SetColor(TColor color);
+    TColor Color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_caption;
+    TColor m_color = clWhite;
+};
+
+class TLabel : public TClickable
+{
+public:
+    explicit TLabel(QWidget *parent);
+
+    // AutoSize: the width follows the text (the left edge stays); otherwise the text is laid out in the
+    // label's fixed width, centred or left-aligned, and with WordWrap the height follows the wrapped text.
+    void Configure(bool autoSize, bool centered, bool wordWrap);
+    void SetCaption(const QString &caption);
+    QString Caption() const { return m_caption; }
+    void SetTextColor(TColor color);
+    bool AutoSize() const { return m_autoSize; }
+    bool Centered() const { return m_centered; }
+    bool WordWrap() const { return m_wordWrap; }
+    // The lines the text is broken into.
+    const QStringList &Lines() const { return m_lines; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void Relayout();
+
+    QString m_caption;
+    QStringList m_lines;
+    QColor m_textColor;
+    bool m_autoSize = false;
+    bool m_centered = false;
+    bool m_wordWrap = false;
+};
+
+// A counter: white, a flat one-pixel border, the text centred.
+class TPanel : public QWidget
+{
+public:
+    explicit TPanel(QWidget *parent);
+
+    void SetCaption(const QString &caption);
+    QString Caption() const { return m_caption; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_caption;
+};
+
+// A plain push button with a centred caption. Space, Return and Enter press it when it has the focus; it
+// shows a focus mark only when the focus came by the keyboard.
+class TBitBtn : public QPushButton
+{
+public:
+    explicit TBitBtn(QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool m_keyboardFocus = false;
+};
+
+// A picture drawn with its transparency; with AutoSize the control takes the picture's size.
+class TImage : public QWidget
+{
+public:
+    explicit TImage(QWidget *parent);
+
+    void SetPicture(const QImage &picture);
+    const QImage &Picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
+};
