@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+# Rule: the .deb installs both programs and their desktop integration, and depends on Qt and the Liberation fonts.
+# Also: only under /usr, owned by root, binaries stripped; the fonts stand in for Arial and Times New Roman.
+import glob
+import os
+import re
+import sys
+import tempfile
+
+from integration import Failures, check_tree, common_arguments, run
+
+# Where the package may put files; anything else (headers, libraries, test programs) has leaked in.
+ALLOWED = ("./usr/bin/", "./usr/share/applications/", "./usr/share/metainfo/", "./usr/share/icons/hicolor/")
+
+
+def depends_clauses(depends):
+    """'a (>= 1), b | c' -> [{'a'}, {'b', 'c'}]"""
+    clauses = []
+    for clause in depends.split(","):
+        names = {re.sub(r"\s*\(.*\)", "", alt).strip().split(":")[0] for alt in clause.split("|")}
+        clauses.append(names - {""})
+    return clauses
+
+
+def main():
+    parser = common_arguments(__doc__)
+    parser.add_argument("--deb-dir", required=True)
+    parser.add_argument("--package", required=True)
+    args = parser.parse_args()
+    failures = Failures()
+
+    debs = glob.glob(os.path.join(args.deb_dir, "*.deb"))
+    if not failures.check(len(debs) == 1, f"expected one .deb in {args.deb_dir}, found {debs}"):
+        failures.exit()
+    deb = debs[0]
+    arch = run(["dpkg", "--print-architecture"]).stdout.strip()
+    failures.check(os.path.basename(deb) == f"{args.package}_{args.version}_{arch}.deb",
+                   f"package file is named {os.path.basename(deb)}")
+
+    def field(name):
+        return run(["dpkg-deb", "-f", deb, name]).stdout.strip()
+
+    failures.check(field("Package") == args.package, f"Package: {field('Package')}")
+    failures.check(field("Version") == args.version, f"Version: {field('Version')}, project is {args.version}")
+    failures.check(field("Architecture") == arch, f"Architecture: {field('Architecture')}")
+    failures.check(field("Section") == "education", f"Section: {field('Section')}")
+    failures.check(re.fullmatch(r"[^<>]+ <[^<>@\s]+@[^<>@\s]+>", field("Maintainer")) is not None,
+                   f"Maintainer: {field('Maintainer')!r} is not 'name <e-mail>'")
+    description = field("Description").splitlines()
+    failures.check(len(description) > 1 and description[0].strip() != "",
+                   f"Description lacks a synopsis or a long description: {description}")
+
+    depends = depends_clauses(field("Depends"))
+    for library in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libstdc++6", "libc6"):
+        failures.check({library} in depends, f"Depends lacks {library}: {field('Depends')}")
+    failures.check({"fonts-liberation", "fonts-liberation2"} in depends,
+                   f"Depends lacks fonts-liberation | fonts-liberation2: {field('Depends')}")
+
+    listing = run(["dpkg-deb", "--contents", deb]).stdout.splitlines()
+    expected_bins = {f"./usr/bin/{p}" for p in args.programs}
+    found_bins = set()
+    copyright = f"./usr/share/doc/{args.package}/copyright"
+    roots = ALLOWED + (os.path.dirname(copyright) + "/",)
+    for line in listing:
+        # -rwxr-xr-x root/root     12345 2026-12-21 10:00 ./usr/bin/kvarn_add
+        mode, owner, _, _, _, path = line.split(None, 5)
+        path = path.split(" -> ")[0]
+        failures.check(owner == "root/root", f"{path} is owned by {owner}")
+        failures.check(mode[8] != "w", f"{path} is writable by everyone ({mode})")
+        if mode.startswith("d"):
+            failures.check(any(r.startswith(path) or path.startswith(r) for r in roots), f"unexpected folder {path}")
+            continue
+        if path.startswith("./usr/bin/"):
+            found_bins.add(path)
+        failures.check(path.startswith(ALLOWED) or path == copyright, f"unexpected file {path}")
+    failures.check(found_bins == expected_bins, f"usr/bin holds {sorted(found_bins)}, not {sorted(expected_bins)}")
+
+    with tempfile.TemporaryDirectory(prefix="kvarn-deb-") as root:
+        result = run(["dpkg-deb", "-x", deb, root])
+        if failures.check(result.returncode == 0, f"dpkg-deb -x failed: {result.stderr}"):
+            check_tree(os.path.join(root, "usr"), args, failures)
+            for program in args.programs:
+                kind = run(["file", "-b", os.path.join(root, "usr", "bin", program)]).stdout
+                failures.check(", stripped" in kind, f"usr/bin/{program} is not stripped: {kind.strip()}")
+            failures.check(os.path.isfile(os.path.join(root, "usr", "share", "doc", args.package, "copyright")),
+                           f"usr/share/doc/{args.package}/copyright is missing")
+    failures.exit()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
