@@ -79,34 +79,6 @@ void ReadColorTable(TByteReader &reader, int flags, TPalette &palette)
     }
 }
 
-// LZW codes are packed least significant bit first.
-class TCodeReader
-{
-public:
-    explicit TCodeReader(const QByteArray &data) : m_data(data) {}
-
-    // -1 once the data is used up.
-    int Next(int bits)
-    {
-        while (m_count < bits) {
-            if (m_pos >= m_data.size())
-                return -1;
-            m_buffer |= std::uint32_t(static_cast<std::uint8_t>(m_data[m_pos++])) << m_count;
-            m_count += 8;
-        }
-        const int code = int(m_buffer & ((1u << bits) - 1));
-        m_buffer >>= bits;
-        m_count -= bits;
-        return code;
-    }
-
-private:
-    const QByteArray &m_data;
-    qsizetype m_pos = 0;
-    std::uint32_t m_buffer = 0;
-    int m_count = 0;
-};
-
 // Places the decoded indices row by row (in the four passes of an interlaced frame) and drops whatever falls
 // outside the canvas.
 class TPixelSink
@@ -178,13 +150,28 @@ bool DecodeLzw(const QByteArray &data, int minCodeSize, TPixelSink &sink)
     // No string is longer than the table has entries, plus the one byte of a code not yet in it.
     std::array<std::uint8_t, kMaxCodes + 1> stack{};
 
-    TCodeReader codes(data);
+    qsizetype pos = 0;
+    std::uint32_t buffer = 0;
+    int buffered = 0;
+    // Codes are packed least significant bit first; -1 once the data is used up.
+    const auto nextCode = [&](int bits) {
+        for (; buffered < bits; buffered += 8) {
+            if (pos >= data.size())
+                return -1;
+            buffer |= std::uint32_t(static_cast<std::uint8_t>(data[pos++])) << buffered;
+        }
+        const int code = int(buffer & ((1u << bits) - 1));
+        buffer >>= bits;
+        buffered -= bits;
+        return code;
+    };
+
     int codeSize = minCodeSize + 1;
     int next = clear + 2;
     int previous = -1;
     int first = 0; // first byte of the previous code's string
     while (!sink.Full()) {
-        const int code = codes.Next(codeSize);
+        const int code = nextCode(codeSize);
         if (code < 0 || code == end)
             return false;
         if (code == clear) {
