@@ -70,9 +70,17 @@ bool TClickable::ReleasedOverSelf(const QPoint &pos) const
 {
     if (!rect().contains(pos))
         return false;
-    // Released over a clickable control inside this one (a cell's label) is released over another control.
-    const auto *child = dynamic_cast<const TClickable *>(childAt(pos));
-    return child == nullptr || !child->OnClick;
+    // The control the pupil sees under the pointer must be this one: not a clickable control inside it (a
+    // cell's label), nor one lying in front of it (the help box over the board).
+    const QWidget *top = window();
+    for (const QWidget *under = top->childAt(mapTo(top, pos)); under != nullptr && under != top;
+         under = under->parentWidget()) {
+        if (under == this)
+            return true;
+        if (const auto *clickable = dynamic_cast<const TClickable *>(under); clickable && clickable->OnClick)
+            return false;
+    }
+    return false;
 }
 
 TGroupBox::TGroupBox(QWidget *parent) : TClickable(parent)
@@ -246,8 +254,18 @@ TBitBtn::TBitBtn(QWidget *parent) : QPushButton(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches a button; a press takes the focus in mousePressEvent, for the left button only.
+    setFocusPolicy(Qt::TabFocus);
     setAutoDefault(false);
+}
+
+void TBitBtn::mousePressEvent(QMouseEvent *event)
+{
+    // Only the left button clicks a button, so only it moves the focus there; the toolkit's click focus would
+    // follow the right and middle buttons too.
+    if (event->button() == Qt::LeftButton)
+        setFocus(Qt::MouseFocusReason);
+    QPushButton::mousePressEvent(event);
 }
 
 void TBitBtn::paintEvent(QPaintEvent *)
