@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "accessibility.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -101,6 +103,7 @@ void TGroupBox::SetColor(TColor color)
         return;
     m_color = color;
     update();
+    AccessibleColorChanged(this);
 }
 
 void TGroupBox::paintEvent(QPaintEvent *)
@@ -149,6 +152,7 @@ void TLabel::SetCaption(const QString &caption)
         return;
     m_caption = caption;
     Relayout();
+    AccessibleTextChanged(this);
 }
 
 void TLabel::SetTextColor(TColor color)
@@ -238,6 +242,7 @@ void TPanel::SetCaption(const QString &caption)
         return;
     m_caption = caption;
     update();
+    AccessibleTextChanged(this);
 }
 
 void TPanel::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #include "unit1.h"
 
+#include "accessibility.h"
 #include "gif_image.h"
 
 #include <QEvent>
@@ -42,6 +43,8 @@ std::size_t CellIndex(TCellRef cell)
 
 TForm1::TForm1(const TExerciseSet &set) : m_set(set), m_form(DescribeForm(set)), m_match(set, this)
 {
+    // Before the first control exists, so that every control describes itself to a screen reader.
+    InstallAccessibility();
     setObjectName(ToQString(m_form.Name));
     setWindowTitle(ToQString(m_form.Caption));
     // A fixed dialog frame with a close box only, in front of every ordinary window.

@@ -1,0 +1,386 @@
+"""What a screen reader finds in the real programs, read through Qt's AT-SPI bridge with pyatspi.
+
+Runs on a private X display with a window manager and a private session bus, and starts the accessibility
+bus on that session bus itself:
+
+    scripts/with-x dbus-run-session -- /usr/bin/python3 tests/a11y/test_atspi.py
+
+The programs are the paths in the environment variables KVARN_ADD and KVARN_SUB; they are started with Qt's
+bridge forced on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) and clicked with xdotool, as a pupil would click them.
+Exits 77 (skipped) when a tool it needs is missing. Waits by polling against deadlines, never by fixed sleeps.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import warnings
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+SKIP = 77
+
+START_TIMEOUT = 60.0  # program start until its window is active and its tree readable
+STEP_TIMEOUT = 20.0  # one reaction to a click
+POLL = 0.02
+
+HELP_TEXT = (
+    "     При выполнении работы следует нажать на фигуру с выражением задания "
+    "и затем на фигуру с ответом. \r\n"
+    "     При верном решении прямоугольники поменяются местами. "
+)
+
+# Task 1 by board position, written out by hand: the text as the window first shows it in each edition.
+EXPRESSION, RESULT = "выражение", "результат"
+TASK1 = [
+    ((0, 0), EXPRESSION, "4,7 + 5,8", "5,8 - 4,7"),
+    ((0, 1), EXPRESSION, "16 + 4,2", "16,3 - 4,2"),
+    ((0, 2), EXPRESSION, "5,4 + 13,691", "13,4 - 8,3"),
+    ((1, 0), EXPRESSION, "6,9 + 3,45", "6,9 - 3,4"),
+    ((1, 1), EXPRESSION, "0,823 + 0, 729", "0,8 - 0,6"),
+    ((2, 0), EXPRESSION, "38,246 +56,254", "58,2 - 26,1"),
+    ((2, 4), RESULT, "19,091", "5,1"),
+    ((3, 3), RESULT, "10,5", "1,1"),
+    ((3, 4), RESULT, "1,552", "0,2"),
+    ((4, 2), RESULT, "94,5", "32,1"),
+    ((4, 3), RESULT, "10,35", "3,5"),
+    ((4, 4), RESULT, "20,2", "12,1"),
+]
+BUTTONS = ["?", "задание 1", "задание 2", "задание 3", "выход"]
+HELP_BUTTON = (862 + 15, 84 + 15)  # window coordinates of the middle of "?"
+
+pyatspi = None
+GLib = None
+
+
+def deadline_loop(timeout, what):
+    """Yields until the caller breaks out; fails the test when timeout seconds have passed."""
+    end = time.monotonic() + timeout
+    while True:
+        pump()
+        yield
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(POLL)
+
+
+def wait_for(condition, what, timeout=STEP_TIMEOUT):
+    for _ in deadline_loop(timeout, what):
+        result = condition()
+        if result:
+            return result
+
+
+def pump():
+    """Delivers the accessibility events that have arrived."""
+    if GLib is None:
+        return
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def fresh(acc):
+    acc.clear_cache()
+    return acc
+
+
+def states(acc):
+    return fresh(acc).getState()
+
+
+def showing(acc):
+    state = states(acc)
+    return state.contains(pyatspi.STATE_SHOWING) and state.contains(pyatspi.STATE_VISIBLE)
+
+
+def walk(acc):
+    yield acc
+    for child in acc:
+        if child is not None:
+            yield from walk(child)
+
+
+def value_of(acc):
+    return fresh(acc).queryValue().currentValue
+
+
+class Events:
+    """Every AT-SPI event of the kinds the tests look for, as it arrives."""
+
+    KINDS = (
+        "object:property-change:accessible-name",
+        "object:property-change:accessible-description",
+        "object:property-change:accessible-value",
+        "object:state-changed:showing",
+    )
+
+    def __init__(self):
+        self.seen = []
+        pyatspi.Registry.registerEventListener(self._record, *self.KINDS)
+
+    def _record(self, event):
+        self.seen.append((event.type, event.source, event.detail1))
+
+    def clear(self):
+        pump()
+        self.seen.clear()
+
+    def has(self, kind, source, detail1=None):
+        return any(
+            k == kind and s == source and (detail1 is None or d == detail1) for k, s, d in self.seen
+        )
+
+
+EVENTS = None
+
+
+class Program:
+    """One run of a program, found on the accessibility bus and on the display."""
+
+    def __init__(self, variable):
+        self.path = os.environ.get(variable)
+        if not self.path or not os.access(self.path, os.X_OK):
+            raise unittest.SkipTest(variable + " does not name a program")
+        self.name = os.path.basename(self.path)
+        self.runtime = tempfile.mkdtemp(prefix="kvarn-a11y-")
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+                   XDG_RUNTIME_DIR=self.runtime)
+        env.pop("QT_ACCESSIBILITY", None)
+        self.process = subprocess.Popen([self.path], env=env)
+        try:
+            self.app = wait_for(self._find_app, self.name + " on the accessibility bus", START_TIMEOUT)
+            self.frame = wait_for(self._find_frame, "the window in the tree", START_TIMEOUT)
+            self.window = wait_for(self._find_window, "the mapped window", START_TIMEOUT)
+            self.board = wait_for(self._find_board, "the shown board", START_TIMEOUT)
+            # The window is active and ready for clicks once the first cell holds the focus.
+            wait_for(lambda: states(self.board[0]).contains(pyatspi.STATE_FOCUSED),
+                     "the focus on the first cell", START_TIMEOUT)
+        except BaseException:
+            self.close()
+            raise
+
+    def _find_app(self):
+        if self.process.poll() is not None:
+            raise AssertionError(self.name + " ended early with " + str(self.process.returncode))
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == self.name and app.childCount > 0:
+                return app
+        return None
+
+    def _find_frame(self):
+        for child in fresh(self.app):
+            if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
+                return child
+        return None
+
+    def _find_window(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def _find_board(self):
+        for child in fresh(self.frame):
+            if child.getRole() == pyatspi.ROLE_PANEL and showing(child) and child.childCount == len(TASK1):
+                return child
+        return None
+
+    def cell(self, row, col):
+        for index, (place, _, _, _) in enumerate(TASK1):
+            if place == (row, col):
+                return self.board[index]
+        raise KeyError((row, col))
+
+    def counter(self, heading):
+        for acc in walk(self.frame):
+            if acc.name == heading and "Value" in pyatspi.listInterfaces(acc):
+                return acc
+        raise AssertionError("no counter headed " + heading)
+
+    def help_text(self):
+        # The help box lies right in the window; its never-shown copy lies inside a task panel.
+        for box in self.frame:
+            for child in box:
+                if child.getRole() == pyatspi.ROLE_LABEL and child.name == HELP_TEXT:
+                    return child
+        raise AssertionError("no help text in the help box")
+
+    def click(self, x, y):
+        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"],
+                       check=True)
+
+    def click_cell(self, row, col):
+        # The bare box above the cell's text: a click there is a click on the cell.
+        self.click(16 + 164 * col + 80, 52 + 102 * row + 12)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+class TreeTest(unittest.TestCase):
+    variable = None
+    edition_text = None  # index into a TASK1 row: 2 addition, 3 subtraction
+
+    def setUp(self):
+        self.program = Program(self.variable)
+        self.addCleanup(self.program.close)
+
+    def check_board(self):
+        for index, (place, kind, add_text, sub_text) in enumerate(TASK1):
+            cell = fresh(self.program.board[index])
+            with self.subTest(cell=place):
+                self.assertEqual(cell.getRole(), pyatspi.ROLE_PUSH_BUTTON)
+                self.assertEqual(cell.name, add_text if self.edition_text == 2 else sub_text)
+                self.assertEqual(cell.description, kind)
+                self.assertTrue(showing(cell))
+                self.assertEqual(cell.childCount, 0)
+
+    def check_side_panel(self):
+        for heading in ("выполнено", "ошибки"):
+            counter = self.program.counter(heading)
+            self.assertEqual(value_of(counter), 0.0)
+            self.assertTrue(showing(counter))
+        names = {acc.name for acc in walk(self.program.frame) if acc.getRole() == pyatspi.ROLE_PUSH_BUTTON}
+        for caption in BUTTONS:
+            self.assertIn(caption, names)
+        help_text = self.program.help_text()
+        self.assertFalse(showing(help_text))
+
+
+class AdditionTest(TreeTest):
+    variable = "KVARN_ADD"
+    edition_text = 2
+
+    def test_board_cells_tell_text_and_kind(self):
+        # The shown board offers its twelve cells with their texts and kinds, and no blank cell.
+        self.assertEqual(fresh(self.program.frame).name, "КВАРНИКИ (Сложение десятичных дробей)")
+        self.assertEqual(self.program.board.childCount, len(TASK1))
+        self.check_board()
+
+    def test_side_panel_and_closed_help(self):
+        # Counters start at 0 under their headings, buttons carry their captions, the closed help is hidden.
+        self.check_side_panel()
+
+    def test_answers_are_reported_and_announced(self):
+        # Right pair: both cells solved, "выполнено" 1; wrong answer: "ошибка", "ошибки" 1; each an event.
+        program = self.program
+        expression, answer, other = program.cell(0, 0), program.cell(3, 3), program.cell(4, 4)
+        done, errors = program.counter("выполнено"), program.counter("ошибки")
+        EVENTS.clear()
+        program.click_cell(0, 0)
+        program.click_cell(3, 3)
+        wait_for(lambda: value_of(done) == 1.0, "выполнено to count 1")
+        self.assertEqual((fresh(expression).name, expression.description), ("", "выражение, решено"))
+        self.assertEqual((fresh(answer).name, answer.description), ("", "результат, решено"))
+        self.assertEqual((fresh(other).name, other.description), ("20,2", "результат"))
+        self.assertEqual(value_of(errors), 0.0)
+        wait_for(lambda: EVENTS.has("object:property-change:accessible-value", done), "the count's event")
+        wait_for(lambda: EVENTS.has("object:property-change:accessible-description", answer),
+                 "the solved cell's event")
+        wait_for(lambda: EVENTS.has("object:property-change:accessible-name", expression),
+                 "the emptied cell's event")
+
+        EVENTS.clear()
+        program.click_cell(4, 4)
+        wait_for(lambda: value_of(errors) == 1.0, "ошибки to count 1")
+        self.assertEqual((fresh(other).name, other.description), ("20,2", "результат, ошибка"))
+        self.assertEqual(value_of(done), 1.0)
+        wait_for(lambda: EVENTS.has("object:property-change:accessible-value", errors), "the count's event")
+        wait_for(lambda: EVENTS.has("object:property-change:accessible-description", other),
+                 "the wrong cell's event")
+        self.assertFalse(EVENTS.has("object:property-change:accessible-value", done))
+
+    def test_help_text_shows_when_the_help_box_opens(self):
+        # Opening the help box shows its text, with an event, and the cells under it stop showing.
+        program = self.program
+        help_text = program.help_text()
+        covered, beside = program.cell(1, 0), program.cell(3, 3)
+        EVENTS.clear()
+        program.click(*HELP_BUTTON)
+        wait_for(lambda: showing(help_text), "the help text to show")
+        self.assertEqual(fresh(help_text).name, HELP_TEXT)
+        wait_for(lambda: EVENTS.has("object:state-changed:showing", help_text, 1), "the help text's event")
+        self.assertFalse(showing(covered))
+        wait_for(lambda: EVENTS.has("object:state-changed:showing", covered, 0), "the covered cell's event")
+        self.assertTrue(showing(beside))
+
+
+class SubtractionTest(TreeTest):
+    variable = "KVARN_SUB"
+    edition_text = 3
+
+    def test_board_and_side_panel(self):
+        # The subtraction window shows its own texts of task 1 from the start, with the same kinds and panel.
+        self.assertEqual(fresh(self.program.frame).name, "КВАРНИКИ (Вычитание десятичных дробей)")
+        self.check_board()
+        self.check_side_panel()
+
+
+def start_accessibility_bus():
+    """The accessibility bus of this session; it has to answer before pyatspi or a program looks for it."""
+    launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], stdin=subprocess.DEVNULL)
+    # Asking whether the name has an owner starts nothing, unlike a call to it, which would let the session
+    # bus start a launcher of its own.
+    ask = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+           "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
+    end = time.monotonic() + START_TIMEOUT
+    while "boolean true" not in subprocess.run(ask, capture_output=True, text=True).stdout:
+        if launcher.poll() is not None or time.monotonic() > end:
+            launcher.kill()
+            launcher.wait()
+            raise SystemExit("the accessibility bus did not start")
+        time.sleep(POLL)
+    return launcher
+
+
+def main():
+    global pyatspi, GLib, EVENTS
+    for tool in ("xdotool", "dbus-send"):
+        if shutil.which(tool) is None:
+            print(tool + " is missing", file=sys.stderr)
+            return SKIP
+    if not os.access(BUS_LAUNCHER, os.X_OK):
+        print(BUS_LAUNCHER + " is missing", file=sys.stderr)
+        return SKIP
+    if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        print("needs an X display and a session bus: scripts/with-x dbus-run-session -- ...", file=sys.stderr)
+        return 2
+    launcher = start_accessibility_bus()
+    try:
+        try:
+            import gi
+
+            gi.require_version("Atspi", "2.0")
+            from gi.repository import GLib as glib
+            import pyatspi as atspi
+        except (ImportError, ValueError) as error:
+            print("pyatspi is missing: " + str(error), file=sys.stderr)
+            return SKIP
+        pyatspi, GLib = atspi, glib
+        # pyatspi's own calls of libatspi's renamed functions, nothing this test could change.
+        warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
+        # Listening before any program starts, so that each one knows from its start what to send.
+        EVENTS = Events()
+        result = unittest.main(exit=False, verbosity=2).result
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        launcher.terminate()
+        try:
+            launcher.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            launcher.kill()
+            launcher.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

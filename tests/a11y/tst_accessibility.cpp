@@ -1,0 +1,607 @@
+// What the window tells a screen reader, read straight from the toolkit's accessibility interfaces on the
+// offscreen platform: roles, names, descriptions, states, values, relations and actions, and what is
+// announced when they change. The board of task 1 is written out here by hand, so that a wrong table in the
+// program cannot agree with itself.
+
+#include "accessibility.h"
+#include "controls.h"
+#include "exercise_set.h"
+#include "form_description.h"
+#include "unit1.h"
+
+#include <iterator>
+#include <memory>
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <vector>
+
+Q_DECLARE_METATYPE(TEdition)
+
+namespace {
+
+struct TTask1Cell
+{
+    int Row;
+    int Col;
+    const char *Box;
+    const char *AddText; // as the addition window is created
+    const char *SubText; // as the subtraction window starts task 1
+};
+
+// Board order, row by row; the blank cells in between say nothing.
+const TTask1Cell kTask1Cells[] = {
+    {0, 0, "GroupBox1", "4,7 + 5,8", "5,8 - 4,7"},
+    {0, 1, "GroupBox5", "16 + 4,2", "16,3 - 4,2"},
+    {0, 2, "GroupBox6", "5,4 + 13,691", "13,4 - 8,3"},
+    {1, 0, "GroupBox3", "6,9 + 3,45", "6,9 - 3,4"},
+    {1, 1, "GroupBox7", "0,823 + 0, 729", "0,8 - 0,6"},
+    {2, 0, "GroupBox4", "38,246 +56,254", "58,2 - 26,1"},
+    {2, 4, "GroupBox21", "19,091", "5,1"},
+    {3, 3, "GroupBox19", "10,5", "1,1"},
+    {3, 4, "GroupBox20", "1,552", "0,2"},
+    {4, 2, "GroupBox23", "94,5", "32,1"},
+    {4, 3, "GroupBox22", "10,35", "3,5"},
+    {4, 4, "GroupBox24", "20,2", "12,1"},
+};
+
+const TTask1Cell &Task1Cell(int row, int col)
+{
+    for (const TTask1Cell &cell : kTask1Cells)
+        if (cell.Row == row && cell.Col == col)
+            return cell;
+    qFatal("no expression or answer cell at %d,%d", row, col);
+}
+
+QString KindOf(const TTask1Cell &cell)
+{
+    return cell.Row + cell.Col <= 2 ? QStringLiteral("выражение") : QStringLiteral("результат");
+}
+
+struct TAnnouncement
+{
+    QPointer<QObject> Object;
+    QAccessible::Event Type;
+    QVariant Value;
+};
+
+std::vector<TAnnouncement> g_announced;
+
+void Record(QAccessibleEvent *event)
+{
+    QVariant value;
+    if (event->type() == QAccessible::ValueChanged)
+        value = static_cast<QAccessibleValueChangeEvent *>(event)->value();
+    g_announced.push_back({event->object(), event->type(), value});
+}
+
+int AnnouncedCount(const QObject *object, QAccessible::Event type)
+{
+    int count = 0;
+    for (const TAnnouncement &announcement : g_announced)
+        if (announcement.Object == object && announcement.Type == type)
+            ++count;
+    return count;
+}
+
+QAccessibleInterface *Iface(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+bool Showing(QWidget *widget)
+{
+    const QAccessible::State state = Iface(widget)->state();
+    return !state.invisible && !state.offscreen;
+}
+
+QPoint Center(QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+// The controls have no meta-object of their own, so the toolkit's typed lookups cannot tell them apart.
+std::vector<TLabel *> LabelsIn(QWidget *parent)
+{
+    std::vector<TLabel *> labels;
+    for (QWidget *widget : parent->findChildren<QWidget *>())
+        if (auto *label = dynamic_cast<TLabel *>(widget))
+            labels.push_back(label);
+    return labels;
+}
+
+TLabel *LabelOf(QWidget *cell)
+{
+    const std::vector<TLabel *> labels = LabelsIn(cell);
+    return labels.size() == 1 ? labels.front() : nullptr;
+}
+
+} // namespace
+
+class tst_accessibility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowIsAFrameNamedByItsTitle_data();
+    void windowIsAFrameNamedByItsTitle();
+    void boardListsItsCellsWithTextAndKind_data();
+    void boardListsItsCellsWithTextAndKind();
+    void cellsTellWhetherSolvedOrWrong_data();
+    void cellsTellWhetherSolvedOrWrong();
+    void cellChangesAreAnnouncedOnTheCell();
+    void countersTellHeadingAndCount_data();
+    void countersTellHeadingAndCount();
+    void labelsAreNamedByTheirText();
+    void buttonsAreNamedByTheirCaption_data();
+    void buttonsAreNamedByTheirCaption();
+    void zeroWidthAndCoveredControlsAreNotShowing();
+    void switchingTasksShowsOnlyTheNewBoard();
+    void startUpCorrectsWhatTheToolkitReportsShown();
+    void announcementsStartWhenAReaderComes();
+    void hitTestingFindsWhatCanBeSeen();
+    void pressingACellWorksLikeAClick();
+    void pressingAButtonClicksIt();
+
+private:
+    void Open(TEdition edition);
+    QWidget *Control(const char *name) const;
+    QWidget *Cell(int row, int col) const;
+    void Click(QWidget *target) const;
+    void Click(const char *name) const;
+
+    std::unique_ptr<TForm1> m_form;
+};
+
+// As in most runs of the program, the first window is made while no reader listens.
+void tst_accessibility::initTestCase()
+{
+    RecordAccessibleEvents(nullptr);
+    Open(edAddition);
+    m_form.reset();
+}
+
+void tst_accessibility::init()
+{
+    g_announced.clear();
+    RecordAccessibleEvents(Record);
+}
+
+void tst_accessibility::cleanup()
+{
+    m_form.reset();
+    RecordAccessibleEvents(nullptr);
+    g_announced.clear();
+}
+
+void tst_accessibility::Open(TEdition edition)
+{
+    m_form = std::make_unique<TForm1>(edition == edAddition ? ExerciseSetOf<edAddition>()
+                                                            : ExerciseSetOf<edSubtraction>());
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), Control("GroupBox1"));
+}
+
+QWidget *tst_accessibility::Control(const char *name) const
+{
+    QWidget *control = m_form->Control(name);
+    if (control == nullptr)
+        qFatal("no control %s", name);
+    return control;
+}
+
+QWidget *tst_accessibility::Cell(int row, int col) const
+{
+    return Control(Task1Cell(row, col).Box);
+}
+
+// Where a pupil would click: a cell in its top right corner, off its label and clear of the open help box,
+// a button in its middle. The press goes to the frontmost control there, as the window system sends it.
+void tst_accessibility::Click(QWidget *target) const
+{
+    const QPoint at = dynamic_cast<TGroupBox *>(target) != nullptr ? QPoint(target->width() - 6, 4)
+                                                                   : target->rect().center();
+    const QPoint inWindow = target->mapTo(m_form.get(), at);
+    QWidget *front = m_form->childAt(inWindow);
+    QVERIFY2(front == target || target->isAncestorOf(front),
+             qPrintable(target->objectName() + " is covered"));
+    QTest::mouseClick(front, Qt::LeftButton, Qt::NoModifier, front->mapFrom(m_form.get(), inWindow));
+}
+
+void tst_accessibility::Click(const char *name) const
+{
+    const QString step = QString::fromLatin1(name);
+    if (step.contains(QLatin1Char(','))) {
+        const QStringList place = step.split(QLatin1Char(','));
+        Click(Cell(place[0].toInt(), place[1].toInt()));
+    } else {
+        Click(Control(name));
+    }
+}
+
+void tst_accessibility::windowIsAFrameNamedByItsTitle_data()
+{
+    QTest::addColumn<TEdition>("edition");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("addition") << edAddition << QStringLiteral("КВАРНИКИ (Сложение десятичных дробей)");
+    QTest::newRow("subtraction") << edSubtraction << QStringLiteral("КВАРНИКИ (Вычитание десятичных дробей)");
+}
+
+// The window is a frame named by its title, under the application.
+void tst_accessibility::windowIsAFrameNamedByItsTitle()
+{
+    QFETCH(TEdition, edition);
+    QFETCH(QString, title);
+    Open(edition);
+    QAccessibleInterface *window = Iface(m_form.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), title);
+    QVERIFY(Showing(m_form.get()));
+    QCOMPARE(window->parent()->object(), qApp);
+}
+
+void tst_accessibility::boardListsItsCellsWithTextAndKind_data()
+{
+    QTest::addColumn<TEdition>("edition");
+    QTest::newRow("addition") << edAddition;
+    QTest::newRow("subtraction") << edSubtraction;
+}
+
+// The shown board lists its 12 cells in board order, each a leaf button named by text, described by kind.
+void tst_accessibility::boardListsItsCellsWithTextAndKind()
+{
+    QFETCH(TEdition, edition);
+    Open(edition);
+    QAccessibleInterface *board = Iface(Control("GB1"));
+    QCOMPARE(board->role(), QAccessible::Grouping);
+    QVERIFY(!board->text(QAccessible::Name).isEmpty());
+    QCOMPARE(board->childCount(), int(std::size(kTask1Cells)));
+    for (int i = 0; i < board->childCount(); ++i) {
+        const TTask1Cell &expected = kTask1Cells[i];
+        QAccessibleInterface *cell = board->child(i);
+        QVERIFY(cell != nullptr);
+        QCOMPARE(cell->object()->objectName(), QString::fromLatin1(expected.Box));
+        QCOMPARE(board->indexOfChild(cell), i);
+        QCOMPARE(cell->role(), QAccessible::PushButton);
+        QCOMPARE(cell->text(QAccessible::Name),
+                 QString::fromUtf8(edition == edAddition ? expected.AddText : expected.SubText));
+        QCOMPARE(cell->text(QAccessible::Description), KindOf(expected));
+        QCOMPARE(cell->childCount(), 0);
+        QVERIFY2(Showing(Cell(expected.Row, expected.Col)), expected.Box);
+        QCOMPARE(cell->parent()->object(), Control("GB1"));
+    }
+}
+
+void tst_accessibility::cellsTellWhetherSolvedOrWrong_data()
+{
+    // Clicks: "row,col" for a cell, otherwise a button. Expected: "row,col|text or empty|description".
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("right pair") << QStringList{"0,0", "3,3"}
+                                << QStringList{"0,0|empty|выражение, решено", "3,3|empty|результат, решено",
+                                               "4,4|text|результат", "0,1|text|выражение"};
+    QTest::newRow("wrong answer") << QStringList{"0,0", "4,4"}
+                                  << QStringList{"4,4|text|результат, ошибка", "0,0|text|выражение"};
+    QTest::newRow("solved, then wrong")
+        << QStringList{"0,0", "3,3", "0,1", "3,3"}
+        << QStringList{"3,3|empty|результат, решено, ошибка", "0,0|empty|выражение, решено"};
+    QTest::newRow("wrong, then right")
+        << QStringList{"0,1", "3,3", "0,0", "3,3"} << QStringList{"3,3|empty|результат, решено"};
+    QTest::newRow("task restarted") << QStringList{"0,0", "3,3", "4,4", "BitBtn3"}
+                                    << QStringList{"0,0|text|выражение", "3,3|text|результат",
+                                                   "4,4|text|результат"};
+}
+
+// A cell is named by the text it shows (none once solved) and described as solved and as wrong as it is.
+void tst_accessibility::cellsTellWhetherSolvedOrWrong()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, expected);
+    Open(edAddition);
+    for (const QString &step : std::as_const(clicks))
+        Click(step.toLatin1().constData());
+    for (const QString &line : std::as_const(expected)) {
+        const QStringList parts = line.split(QLatin1Char('|'));
+        const QStringList place = parts[0].split(QLatin1Char(','));
+        QWidget *box = Cell(place[0].toInt(), place[1].toInt());
+        const QString shown = LabelOf(box)->Caption();
+        QAccessibleInterface *cell = Iface(box);
+        if (parts[1] == QLatin1String("empty")) {
+            QVERIFY2(shown.isEmpty(), qPrintable(line));
+            QCOMPARE(cell->text(QAccessible::Name), QString());
+        } else {
+            QVERIFY2(!shown.isEmpty(), qPrintable(line));
+            QCOMPARE(cell->text(QAccessible::Name), shown);
+        }
+        QCOMPARE(cell->text(QAccessible::Description), parts[2]);
+    }
+}
+
+// Cell changes are announced on the cell, never on its label, and every count as its counter's new value.
+void tst_accessibility::cellChangesAreAnnouncedOnTheCell()
+{
+    Open(edAddition);
+    g_announced.clear();
+    Click(Cell(0, 0));
+    QVERIFY(g_announced.empty()); // choosing an expression shows nothing
+    Click(Cell(3, 3));
+    for (QWidget *box : {Cell(0, 0), Cell(3, 3)}) {
+        QVERIFY2(AnnouncedCount(box, QAccessible::NameChanged) >= 1, qPrintable(box->objectName()));
+        QVERIFY2(AnnouncedCount(box, QAccessible::DescriptionChanged) >= 1, qPrintable(box->objectName()));
+        QCOMPARE(AnnouncedCount(LabelOf(box), QAccessible::NameChanged), 0);
+    }
+    QCOMPARE(AnnouncedCount(Control("Panel1"), QAccessible::ValueChanged), 1);
+    QCOMPARE(g_announced.back().Value, QVariant(1));
+    QCOMPARE(AnnouncedCount(Control("Panel2"), QAccessible::ValueChanged), 0);
+    QCOMPARE(AnnouncedCount(Cell(4, 4), QAccessible::DescriptionChanged), 0);
+
+    g_announced.clear();
+    Click(Cell(4, 4));
+    QVERIFY(AnnouncedCount(Cell(4, 4), QAccessible::DescriptionChanged) >= 1);
+    QCOMPARE(AnnouncedCount(Cell(4, 4), QAccessible::NameChanged), 0);
+    QCOMPARE(AnnouncedCount(Control("Panel2"), QAccessible::ValueChanged), 1);
+    QCOMPARE(g_announced.back().Value, QVariant(1));
+    QCOMPARE(AnnouncedCount(Control("Panel1"), QAccessible::ValueChanged), 0);
+}
+
+void tst_accessibility::countersTellHeadingAndCount_data()
+{
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("headingText");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<int>("count");
+    QTest::newRow("right answers") << "Panel1"
+                                   << "Label16"
+                                   << "выполнено" << QStringList{"0,0", "3,3", "0,1", "4,4"} << 2;
+    QTest::newRow("wrong answers") << "Panel2"
+                                   << "Label17"
+                                   << "ошибки" << QStringList{"3,3", "0,0", "4,4", "4,4"} << 3;
+}
+
+// A counter is named by its heading, related to it as its label, and tells its count as a read-only value.
+void tst_accessibility::countersTellHeadingAndCount()
+{
+    QFETCH(QString, counter);
+    QFETCH(QString, heading);
+    QFETCH(QString, headingText);
+    QFETCH(QStringList, clicks);
+    QFETCH(int, count);
+    Open(edAddition);
+    QAccessibleInterface *panel = Iface(Control(counter.toLatin1().constData()));
+    QAccessibleInterface *label = Iface(Control(heading.toLatin1().constData()));
+    QCOMPARE(panel->role(), QAccessible::StaticText);
+    QCOMPARE(panel->text(QAccessible::Name), headingText);
+    QCOMPARE(label->text(QAccessible::Name), headingText);
+    QVERIFY(panel->valueInterface() != nullptr);
+    QCOMPARE(panel->valueInterface()->currentValue().toInt(), 0);
+    QCOMPARE(panel->text(QAccessible::Value), QStringLiteral("0"));
+    QVERIFY(panel->state().readOnly);
+
+    const auto labelledBy = panel->relations(QAccessible::Label);
+    QCOMPARE(labelledBy.size(), 1);
+    QCOMPARE(labelledBy[0].first, label);
+    const auto labelFor = label->relations(QAccessible::Labelled);
+    QCOMPARE(labelFor.size(), 1);
+    QCOMPARE(labelFor[0].first, panel);
+
+    for (const QString &step : std::as_const(clicks))
+        Click(step.toLatin1().constData());
+    QCOMPARE(panel->valueInterface()->currentValue().toInt(), count);
+    QCOMPARE(panel->text(QAccessible::Value), QString::number(count));
+    QCOMPARE(panel->text(QAccessible::Name), headingText);
+}
+
+// Every label is named by exactly the text it shows, the help text and the labels inside cells included.
+void tst_accessibility::labelsAreNamedByTheirText()
+{
+    Open(edAddition);
+    Click(Cell(0, 0));
+    Click(Cell(3, 3)); // one label emptied
+    const std::vector<TLabel *> labels = LabelsIn(m_form.get());
+    QVERIFY(labels.size() > 36);
+    for (TLabel *label : labels) {
+        QAccessibleInterface *iface = Iface(label);
+        QCOMPARE(iface->role(), QAccessible::StaticText);
+        QCOMPARE(iface->text(QAccessible::Name), label->Caption());
+    }
+    QCOMPARE(Iface(Control("Label15"))->text(QAccessible::Name), QString::fromUtf8(kHelpText.data()));
+    QCOMPARE(Iface(Control("Label13"))->text(QAccessible::Name), QStringLiteral("справка"));
+    QCOMPARE(Iface(Control("Label44"))->text(QAccessible::Name), QStringLiteral("Кварники: дроби на уроке"));
+}
+
+void tst_accessibility::buttonsAreNamedByTheirCaption_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("help") << "BitBtn1"
+                          << "?";
+    QTest::newRow("task 1") << "BitBtn3"
+                            << "задание 1";
+    QTest::newRow("task 2") << "BitBtn4"
+                            << "задание 2";
+    QTest::newRow("task 3") << "BitBtn5"
+                            << "задание 3";
+    QTest::newRow("exit") << "BitBtn6"
+                          << "выход";
+    QTest::newRow("close help") << "BitBtn2"
+                                << "закрыть";
+    QTest::newRow("close second help") << "BitBtn7"
+                                       << "закрыть";
+}
+
+// Every push button is a focusable push button named by its caption, with Press and SetFocus actions.
+void tst_accessibility::buttonsAreNamedByTheirCaption()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    Open(edAddition);
+    QAccessibleInterface *iface = Iface(Control(button.toLatin1().constData()));
+    QCOMPARE(iface->role(), QAccessible::PushButton);
+    QCOMPARE(iface->text(QAccessible::Name), caption);
+    QVERIFY(iface->state().focusable);
+    QVERIFY(!iface->state().focused);
+    QVERIFY(iface->actionInterface() != nullptr);
+    const QStringList actions = iface->actionInterface()->actionNames();
+    QVERIFY(actions.contains(QAccessibleActionInterface::pressAction()));
+    QVERIFY(actions.contains(QAccessibleActionInterface::setFocusAction()));
+}
+
+// What lies in a zero-width box or wholly under the help box is not showing; changes name exactly those.
+void tst_accessibility::zeroWidthAndCoveredControlsAreNotShowing()
+{
+    Open(edAddition);
+    const char *const help[] = {"GroupBox29", "Label14", "Label15", "BitBtn2"};
+    const char *const neverShown[] = {"GroupBox57", "Label30", "Label31", "BitBtn7"};
+    QWidget *const covered[] = {Cell(1, 0), Cell(1, 1), Cell(2, 0)};
+    QWidget *const uncovered[] = {Cell(0, 0), Cell(0, 2), Cell(3, 3), Cell(4, 2), Cell(2, 4)};
+    for (const char *name : help)
+        QVERIFY2(!Showing(Control(name)), name);
+    for (const char *name : neverShown)
+        QVERIFY2(!Showing(Control(name)), name);
+    for (QWidget *cell : covered)
+        QVERIFY(Showing(cell));
+
+    g_announced.clear();
+    Click("BitBtn1");
+    for (const char *name : help) {
+        QVERIFY2(Showing(Control(name)), name);
+        QVERIFY2(AnnouncedCount(Control(name), QAccessible::ObjectShow) == 1, name);
+    }
+    for (QWidget *cell : covered) {
+        QVERIFY2(!Showing(cell), qPrintable(cell->objectName()));
+        QCOMPARE(AnnouncedCount(cell, QAccessible::ObjectHide), 1);
+    }
+    for (QWidget *cell : uncovered) {
+        QVERIFY2(Showing(cell), qPrintable(cell->objectName()));
+        QCOMPARE(AnnouncedCount(cell, QAccessible::ObjectHide), 0);
+    }
+    for (const char *name : neverShown) {
+        QVERIFY2(!Showing(Control(name)), name);
+        QCOMPARE(AnnouncedCount(Control(name), QAccessible::ObjectShow), 0);
+    }
+    // The help box's own label text is what a reader now finds there.
+    QCOMPARE(Iface(Control("Label15"))->text(QAccessible::Name), QString::fromUtf8(kHelpText.data()));
+
+    g_announced.clear();
+    Click("BitBtn2");
+    for (const char *name : help) {
+        QVERIFY2(!Showing(Control(name)), name);
+        QVERIFY2(AnnouncedCount(Control(name), QAccessible::ObjectHide) == 1, name);
+    }
+    for (QWidget *cell : covered) {
+        QVERIFY(Showing(cell));
+        QCOMPARE(AnnouncedCount(cell, QAccessible::ObjectShow), 1);
+    }
+}
+
+// Another task hides the old board's cells and shows the new one's, never what stays in a zero-width box.
+void tst_accessibility::switchingTasksShowsOnlyTheNewBoard()
+{
+    Open(edAddition);
+    QWidget *oldCell = Cell(0, 0);
+    QWidget *newCell = Control("GroupBox32"); // task 2's cell at 0,0
+    QVERIFY(!Showing(newCell));
+    g_announced.clear();
+    Click("BitBtn4");
+    QVERIFY(!Showing(oldCell));
+    QVERIFY(Showing(newCell));
+    QCOMPARE(AnnouncedCount(oldCell, QAccessible::ObjectHide), 1);
+    QCOMPARE(AnnouncedCount(newCell, QAccessible::ObjectShow), 1);
+    QVERIFY(Showing(Control("GB2")));
+    QVERIFY(!Showing(Control("GB1")));
+    QVERIFY(!Showing(Control("BitBtn7")));
+    QCOMPARE(AnnouncedCount(Control("BitBtn7"), QAccessible::ObjectShow), 0);
+    QCOMPARE(AnnouncedCount(Control("Label31"), QAccessible::ObjectShow), 0);
+    QCOMPARE(Iface(Control("GB2"))->childCount(), int(std::size(kTask1Cells)) + 1); // and its help box
+}
+
+// Right after the window appears, exactly the controls nobody can see are reported hidden again.
+void tst_accessibility::startUpCorrectsWhatTheToolkitReportsShown()
+{
+    Open(edAddition);
+    QTRY_COMPARE(AnnouncedCount(Control("Label15"), QAccessible::ObjectHide), 1);
+    for (const char *name : {"GroupBox29", "BitBtn2", "GB2", "GB3", "GroupBox32", "BitBtn7"})
+        QVERIFY2(AnnouncedCount(Control(name), QAccessible::ObjectHide) == 1, name);
+    for (const char *name : {"GroupBox1", "GB1", "Panel1", "BitBtn1", "Label13"})
+        QVERIFY2(AnnouncedCount(Control(name), QAccessible::ObjectHide) == 0, name);
+}
+
+// A reader that comes after the window was built still hears what opens and closes.
+void tst_accessibility::announcementsStartWhenAReaderComes()
+{
+    RecordAccessibleEvents(nullptr);
+    Open(edAddition);
+    RecordAccessibleEvents(Record);
+    g_announced.clear();
+    Click("BitBtn1");
+    QCOMPARE(AnnouncedCount(Control("Label15"), QAccessible::ObjectShow), 1);
+    Click(Cell(0, 0));
+    Click(Cell(3, 3));
+    QCOMPARE(AnnouncedCount(Control("Panel1"), QAccessible::ValueChanged), 1);
+}
+
+// Asking for the control at a point of the screen finds what a pupil sees there.
+void tst_accessibility::hitTestingFindsWhatCanBeSeen()
+{
+    Open(edAddition);
+    QAccessibleInterface *window = Iface(m_form.get());
+    QWidget *covered = Cell(1, 0);
+    const QPoint point = Center(covered);
+    QCOMPARE(window->childAt(point.x(), point.y())->object(), Control("GB1"));
+    QCOMPARE(Iface(Control("GB1"))->childAt(point.x(), point.y())->object(), covered);
+    const QPoint onLabel = Center(LabelOf(covered));
+    QCOMPARE(Iface(Control("GB1"))->childAt(onLabel.x(), onLabel.y())->object(), covered);
+
+    Click("BitBtn1");
+    QCOMPARE(window->childAt(point.x(), point.y())->object(), Control("GroupBox29"));
+}
+
+// A reader's press on a cell does what a click does, only where a pupil could click, and keeps the focus.
+void tst_accessibility::pressingACellWorksLikeAClick()
+{
+    Open(edAddition);
+    QWidget *focused = QApplication::focusWidget();
+    QAccessibleInterface *expression = Iface(Cell(0, 0));
+    QAccessibleInterface *answer = Iface(Cell(3, 3));
+    QVERIFY(expression->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    expression->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    answer->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(m_form->Match().State().DoneCount, 1);
+    QCOMPARE(answer->text(QAccessible::Description), QStringLiteral("результат, решено"));
+    QCOMPARE(QApplication::focusWidget(), focused);
+
+    // A cell of a hidden board, and one under the open help box, cannot be pressed.
+    QAccessibleInterface *hidden = Iface(Control("GroupBox32"));
+    QVERIFY(!hidden->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    hidden->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(m_form->Match().State().SelectedTag, 1);
+    Click("BitBtn1");
+    QAccessibleInterface *covered = Iface(Cell(1, 0));
+    QVERIFY(!covered->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    covered->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(m_form->Match().State().SelectedTag, 1);
+}
+
+// A reader's press clicks a button as the keyboard would, without moving the focus; SetFocus focuses it.
+void tst_accessibility::pressingAButtonClicksIt()
+{
+    Open(edAddition);
+    QWidget *focused = QApplication::focusWidget();
+    Iface(Control("BitBtn1"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(Control("GroupBox29")->width(), kHelpBoxWidth);
+    QCOMPARE(QApplication::focusWidget(), focused);
+    Iface(Control("BitBtn2"))->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    QCOMPARE(QApplication::focusWidget(), Control("BitBtn2"));
+    QVERIFY(Iface(Control("BitBtn2"))->state().focused);
+}
+
+QTEST_MAIN(tst_accessibility)
+#include "tst_accessibility.moc"

@@ -1,0 +1,520 @@
+#include "accessibility.h"
+
+#include "controls.h"
+#include "exercise_set.h"
+
+#include <cstdint>
+#include <limits>
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
+#include <string>
+
+namespace {
+
+enum class TBoxKind
+{
+    Other,
+    Expression,
+    Answer,
+    Blank,
+};
+
+// Cells are known by their names, which every task of both editions shares.
+TBoxKind BoxKindOf(const QWidget *widget)
+{
+    if (dynamic_cast<const TGroupBox *>(widget) == nullptr)
+        return TBoxKind::Other;
+    const std::string name = widget->objectName().toStdString();
+    for (const TBoardMap &board : kBoardMaps) {
+        for (const TBoardPair &pair : board.Pairs) {
+            if (pair.ExpressionBox == name)
+                return TBoxKind::Expression;
+            if (pair.AnswerBox == name)
+                return TBoxKind::Answer;
+        }
+        for (const TBlankBox &blank : board.BlankBoxes)
+            if (blank.Box == name)
+                return TBoxKind::Blank;
+    }
+    return TBoxKind::Other;
+}
+
+bool IsCell(const QWidget *widget)
+{
+    const TBoxKind kind = BoxKindOf(widget);
+    return kind == TBoxKind::Expression || kind == TBoxKind::Answer;
+}
+
+const TLabel *CellLabel(const QWidget *cell)
+{
+    for (const QObject *child : cell->children())
+        if (const auto *label = dynamic_cast<const TLabel *>(child))
+            return label;
+    return nullptr;
+}
+
+QString CellText(const QWidget *cell)
+{
+    const TLabel *label = CellLabel(cell);
+    return label != nullptr ? label->Caption() : QString();
+}
+
+// A blank cell has nothing to say, and a cell's label is already the cell's name.
+bool IsLeftOut(const QWidget *widget)
+{
+    if (dynamic_cast<const TLabel *>(widget) != nullptr)
+        return widget->parentWidget() != nullptr && IsCell(widget->parentWidget());
+    return BoxKindOf(widget) == TBoxKind::Blank;
+}
+
+// A solved cell is an empty one; a wrong answer is a red one, solved or not.
+QString CellDescription(const TGroupBox *cell, TBoxKind kind)
+{
+    QStringList words{kind == TBoxKind::Expression ? QStringLiteral("выражение")
+                                                   : QStringLiteral("результат")};
+    if (CellText(cell).isEmpty())
+        words << QStringLiteral("решено");
+    if (kind == TBoxKind::Answer && cell->Color() == clRed)
+        words << QStringLiteral("ошибка");
+    return words.join(QStringLiteral(", "));
+}
+
+// The heading of a counter is the label beside it in its group.
+const TLabel *HeadingOf(const TPanel *counter)
+{
+    const QWidget *group = counter->parentWidget();
+    if (group == nullptr)
+        return nullptr;
+    for (const QObject *sibling : group->children())
+        if (const auto *label = dynamic_cast<const TLabel *>(sibling))
+            return label;
+    return nullptr;
+}
+
+const TPanel *CounterHeadedBy(const TLabel *label)
+{
+    const QWidget *group = label->parentWidget();
+    if (group == nullptr)
+        return nullptr;
+    for (const QObject *sibling : group->children())
+        if (const auto *counter = dynamic_cast<const TPanel *>(sibling))
+            if (HeadingOf(counter) == label)
+                return counter;
+    return nullptr;
+}
+
+int CounterValue(const TPanel *counter)
+{
+    return counter->Caption().toInt();
+}
+
+// A caption's lone '&' marks a mnemonic and is not read.
+QString WithoutMnemonic(const QString &caption)
+{
+    QString text;
+    text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&'))
+                ++i;
+            else
+                continue;
+        }
+        text.append(caption[i]);
+    }
+    return text;
+}
+
+QSize SizeOf(const QWidget *widget, const QWidget *resized, QSize resizedFrom)
+{
+    return widget == resized ? resizedFrom : widget->size();
+}
+
+// Whether any of the control can be seen: every box around it is wider and taller than nothing, and no
+// opaque control stacked in front of it covers it wholly. The program shows and hides boxes by their width
+// alone, so the toolkit's visibility says nothing here. With resized given, answers for the moment before it
+// took its present size.
+bool CanBeSeen(const QWidget *widget, const QWidget *resized = nullptr, QSize resizedFrom = {})
+{
+    if (!widget->isVisible())
+        return false;
+    QRect area(QPoint(0, 0), SizeOf(widget, resized, resizedFrom));
+    for (const QWidget *w = widget; !w->isWindow() && w->parentWidget() != nullptr; w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        area = area.translated(w->pos()) & QRect(QPoint(0, 0), SizeOf(parent, resized, resizedFrom));
+        if (area.isEmpty())
+            return false;
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i < siblings.size(); ++i) {
+            if (!siblings[i]->isWidgetType())
+                continue;
+            const auto *front = static_cast<const QWidget *>(siblings[i]);
+            const bool opaque = front->testAttribute(Qt::WA_OpaquePaintEvent) || front->autoFillBackground();
+            if (opaque && !front->isHidden() && !front->isWindow() &&
+                QRect(front->pos(), SizeOf(front, resized, resizedFrom)).contains(area))
+                return false;
+        }
+    }
+    return true;
+}
+
+TAccessibleEventRecorder g_recorder = nullptr;
+
+// Whether a reader listens, as the toolkit's bridge reports it. Asking the toolkit instead would start the
+// bridge, and with it a session bus where there is none.
+class TReaderWatch : public QAccessible::ActivationObserver
+{
+public:
+    void accessibilityActiveChanged(bool active) override { Active = active; }
+
+    bool Active = false;
+};
+
+TReaderWatch g_reader;
+
+bool Listening()
+{
+    return g_recorder != nullptr || g_reader.Active;
+}
+
+void Send(QAccessibleEvent &event)
+{
+    if (g_recorder != nullptr)
+        g_recorder(&event);
+    else
+        QAccessible::updateAccessibility(&event);
+}
+
+void Notify(QWidget *widget, QAccessible::Event type)
+{
+    QAccessibleEvent event(widget, type);
+    Send(event);
+}
+
+// Asked at every call rather than when made: the toolkit may make an interface while its control is still
+// being constructed, when the control's own type is not yet known.
+class TControlAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit TControlAccessible(QWidget *widget) : QAccessibleWidget(widget) {}
+
+    QAccessible::Role role() const override
+    {
+        const QWidget *w = widget();
+        if (w->isWindow())
+            return QAccessible::Window;
+        if (qobject_cast<const QAbstractButton *>(w) != nullptr)
+            return QAccessible::PushButton;
+        if (dynamic_cast<const TLabel *>(w) != nullptr || dynamic_cast<const TPanel *>(w) != nullptr)
+            return QAccessible::StaticText;
+        if (dynamic_cast<const TImage *>(w) != nullptr)
+            return QAccessible::Graphic;
+        switch (BoxKindOf(w)) {
+        case TBoxKind::Expression:
+        case TBoxKind::Answer:
+            return QAccessible::PushButton;
+        case TBoxKind::Blank:
+            return QAccessible::Client;
+        case TBoxKind::Other:
+            return dynamic_cast<const TGroupBox *>(w) != nullptr ? QAccessible::Grouping
+                                                                 : QAccessible::Client;
+        }
+        return QAccessible::Client;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QWidget *w = widget();
+        if (t == QAccessible::Name && w->accessibleName().isEmpty()) {
+            if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+                return WithoutMnemonic(button->text());
+            if (const auto *label = dynamic_cast<const TLabel *>(w))
+                return label->Caption();
+            if (const auto *counter = dynamic_cast<const TPanel *>(w)) {
+                const TLabel *heading = HeadingOf(counter);
+                return heading != nullptr ? heading->Caption() : QString();
+            }
+            if (IsCell(w))
+                return CellText(w);
+            if (const auto *box = dynamic_cast<const TGroupBox *>(w))
+                return box->Caption();
+        }
+        if (t == QAccessible::Description && w->accessibleDescription().isEmpty()) {
+            const TBoxKind kind = BoxKindOf(w);
+            if (kind == TBoxKind::Expression || kind == TBoxKind::Answer)
+                return CellDescription(static_cast<const TGroupBox *>(w), kind);
+        }
+        if (t == QAccessible::Value) {
+            if (const auto *counter = dynamic_cast<const TPanel *>(w))
+                return counter->Caption();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (!CanBeSeen(widget())) {
+            state.invisible = true;
+            state.offscreen = true;
+        }
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget()))
+            state.pressed = button->isDown();
+        if (dynamic_cast<const TPanel *>(widget()) != nullptr)
+            state.readOnly = true;
+        return state;
+    }
+
+    QColor backgroundColor() const override
+    {
+        if (const auto *box = dynamic_cast<const TGroupBox *>(widget()))
+            return ColorValue(box->Color());
+        return QAccessibleWidget::backgroundColor();
+    }
+
+    int childCount() const override { return static_cast<int>(ReadChildren().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> children = ReadChildren();
+        if (index < 0 || index >= children.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(children[index]);
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child == nullptr)
+            return -1;
+        return static_cast<int>(ReadChildren().indexOf(qobject_cast<QWidget *>(child->object())));
+    }
+
+    // The frontmost child that can be seen there.
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QList<QWidget *> children = ReadChildren();
+        for (qsizetype i = children.size() - 1; i >= 0; --i) {
+            if (!CanBeSeen(children[i]))
+                continue;
+            QAccessibleInterface *child = QAccessible::queryAccessibleInterface(children[i]);
+            if (child != nullptr && child->rect().contains(x, y))
+                return child;
+        }
+        return nullptr;
+    }
+
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto found = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Label) {
+            if (const auto *counter = dynamic_cast<const TPanel *>(widget()))
+                if (const TLabel *heading = HeadingOf(counter))
+                    AddRelation(found, heading, QAccessible::Label);
+        }
+        if (match & QAccessible::Labelled) {
+            if (const auto *label = dynamic_cast<const TLabel *>(widget()))
+                if (const TPanel *counter = CounterHeadedBy(label))
+                    AddRelation(found, counter, QAccessible::Labelled);
+        }
+        return found;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return dynamic_cast<const TPanel *>(widget()) != nullptr
+                       ? static_cast<QAccessibleValueInterface *>(this)
+                       : nullptr;
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (CanPress())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (!CanPress())
+            return;
+        // Pressed as the keyboard would press it, and like a click on a cell: the focus stays where it is.
+        if (auto *button = qobject_cast<QAbstractButton *>(widget()))
+            button->animateClick();
+        else if (auto *cell = dynamic_cast<TClickable *>(widget()))
+            cell->OnClick();
+    }
+
+    QVariant currentValue() const override
+    {
+        const auto *counter = dynamic_cast<const TPanel *>(widget());
+        return counter != nullptr ? QVariant(CounterValue(counter)) : QVariant();
+    }
+    // Only the exercise sets a count.
+    void setCurrentValue(const QVariant &) override {}
+    QVariant maximumValue() const override { return std::numeric_limits<std::int32_t>::max(); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    QList<QWidget *> ReadChildren() const
+    {
+        QList<QWidget *> children;
+        for (QObject *child : widget()->children()) {
+            if (!child->isWidgetType())
+                continue;
+            auto *w = static_cast<QWidget *>(child);
+            if (!w->isWindow() && !IsLeftOut(w))
+                children.append(w);
+        }
+        return children;
+    }
+
+    // A push button always, as Tab and Space reach it wherever it stands; a cell as long as a pupil could
+    // click it.
+    bool CanPress() const
+    {
+        const QWidget *w = widget();
+        if (qobject_cast<const QAbstractButton *>(w) != nullptr)
+            return w->isEnabled();
+        if (!IsCell(w) || !CanBeSeen(w))
+            return false;
+        const auto *cell = dynamic_cast<const TClickable *>(w);
+        return cell != nullptr && static_cast<bool>(cell->OnClick);
+    }
+
+    static void AddRelation(QList<QPair<QAccessibleInterface *, QAccessible::Relation>> &found,
+                            const QWidget *other, QAccessible::Relation relation)
+    {
+        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(other)))
+            found.append({iface, relation});
+    }
+};
+
+QAccessibleInterface *ControlFactory(const QString &key, QObject *object)
+{
+    // The window and its controls declare no meta-object of their own, so they come by these two names.
+    if (object == nullptr || !object->isWidgetType())
+        return nullptr;
+    if (key != QLatin1String("QWidget") && key != QLatin1String("QPushButton"))
+        return nullptr;
+    return new TControlAccessible(static_cast<QWidget *>(object));
+}
+
+// Tells the reader which controls come into sight or go out of it when a box opens or closes (takes or
+// loses its width), and corrects the toolkit, which reports every control of a window shown as showing.
+// Sees every event of the application, and looks closer only at the rare resize or show while a reader
+// listens.
+class TShowingWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Resize && event->type() != QEvent::Show)
+            return false;
+        if (!Listening())
+            return false;
+        if (event->type() == QEvent::Resize) {
+            auto *box = dynamic_cast<TGroupBox *>(watched);
+            const auto *resize = static_cast<const QResizeEvent *>(event);
+            // A size without a former one is the first, given as the window appears.
+            if (box != nullptr && resize->oldSize().isValid() &&
+                resize->oldSize().isEmpty() != resize->size().isEmpty())
+                AnnounceChanges(box, resize->oldSize());
+        } else if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (window->isWindow()) {
+                // After the toolkit's own reports, which come while the window is being shown.
+                QTimer::singleShot(0, window, [window] { AnnounceUnseen(window); });
+            }
+        }
+        return false;
+    }
+
+private:
+    static void AnnounceChanges(TGroupBox *resized, QSize oldSize)
+    {
+        for (QWidget *w : resized->window()->findChildren<QWidget *>()) {
+            if (w->isWindow() || IsLeftOut(w))
+                continue;
+            const bool before = CanBeSeen(w, resized, oldSize);
+            const bool now = CanBeSeen(w);
+            if (before != now)
+                Notify(w, now ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        }
+    }
+
+    static void AnnounceUnseen(QWidget *window)
+    {
+        if (!Listening())
+            return;
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (!w->isWindow() && !IsLeftOut(w) && !CanBeSeen(w))
+                Notify(w, QAccessible::ObjectHide);
+    }
+};
+
+} // namespace
+
+void InstallAccessibility()
+{
+    // Both ignore a second installation. The factory is asked before the toolkit's own, which comes with the
+    // application object.
+    QAccessible::installFactory(ControlFactory);
+    QAccessible::installActivationObserver(&g_reader);
+    static QPointer<TShowingWatcher> watcher;
+    if (watcher.isNull() && qApp != nullptr) {
+        watcher = new TShowingWatcher(qApp);
+        qApp->installEventFilter(watcher);
+    }
+}
+
+void RecordAccessibleEvents(TAccessibleEventRecorder recorder)
+{
+    g_recorder = recorder;
+}
+
+void AccessibleTextChanged(QWidget *control)
+{
+    if (!Listening())
+        return;
+    if (const auto *counter = dynamic_cast<const TPanel *>(control)) {
+        QAccessibleValueChangeEvent event(control, CounterValue(counter));
+        Send(event);
+        return;
+    }
+    const auto *label = dynamic_cast<const TLabel *>(control);
+    if (label == nullptr)
+        return;
+    QWidget *parent = control->parentWidget();
+    if (parent != nullptr && IsCell(parent)) {
+        // A cell is named after its label, and an empty one is solved.
+        Notify(parent, QAccessible::NameChanged);
+        Notify(parent, QAccessible::DescriptionChanged);
+        return;
+    }
+    Notify(control, QAccessible::NameChanged);
+    if (const TPanel *counter = CounterHeadedBy(label))
+        Notify(const_cast<TPanel *>(counter), QAccessible::NameChanged);
+}
+
+void AccessibleColorChanged(QWidget *box)
+{
+    if (Listening() && IsCell(box))
+        Notify(box, QAccessible::DescriptionChanged);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// What the window's controls tell a screen reader through the toolkit's accessibility bridge (AT-SPI on
+// Linux). Every control describes itself from what it shows at that moment:
+//
+//   expression or result cell  push button; name: its text (empty once solved); description: its kind, and
+//                              whether it is solved or wrong ("выражение", "результат, решено",
+//                              "результат, ошибка"); action "Press" does what a click does
+//   blank cell                 left out, having nothing to say
+//   label inside a cell        left out, its text being the cell's name
+//   counter                    label; name: the heading above it; value: the count
+//   label                      label; name: its text
+//   push button                push button; name: its caption; actions "Press" and "SetFocus"
+//   task panel, other boxes    grouping; name: the box's caption
+//   window                     frame; name: the window title
+//
+// A control nothing of which can be seen, because a box around it is zero wide or the help box lies over
+// it, reports itself neither visible nor showing. Changes are announced: a cell's name and description, a
+// counter's value, and what comes into sight or goes out of it. Nothing here changes what is painted, the
+// focus or the Tab order.
+
+class QAccessibleEvent;
+class QWidget;
+
+// Lets the window's controls describe themselves. Needs the application object; calling it again does
+// nothing.
+void InstallAccessibility();
+
+// Tell a listening screen reader that a control changed: the text of a label or a counter, or the colour
+// of a box. Cost nothing while no reader listens.
+void AccessibleTextChanged(QWidget *control);
+void AccessibleColorChanged(QWidget *box);
+
+// For tests on a platform without a bridge, where no reader can listen: every announcement goes to recorder
+// instead of the toolkit, as if a reader listened. nullptr restores the toolkit.
+using TAccessibleEventRecorder = void (*)(QAccessibleEvent *event);
+void RecordAccessibleEvents(TAccessibleEventRecorder recorder);
