@@ -1,0 +1,827 @@
+"""Helpers for the end-to-end tests: they run the real programs on the X display named by DISPLAY
+(scripts/with-x provides one with openbox) and drive them like a pupil would, with the pointer and the
+keyboard, reading what the window shows from screenshots.
+
+Programs: the paths in the environment variables KVARN_ADD and KVARN_SUB.
+Screenshots of failed checks and the programs' output go to $KVARN_E2E_ARTIFACTS (default /tmp/kvarn-e2e).
+
+Only the Python standard library is used, with the X tools xdotool, xwininfo, xprop and xwd, and
+libX11 and libXtst (which come with them) through ctypes.
+"""
+
+import collections
+import ctypes
+import ctypes.util
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+# --- timing ---------------------------------------------------------------------------------------------
+# Generous: the CI machine may have two cores and run several of these at once.
+START_TIMEOUT = 60.0  # program start until its window is shown and painted
+STEP_TIMEOUT = 20.0  # one reaction to a click or key
+EXIT_TIMEOUT = 30.0  # closing until the process has ended
+POLL = 0.03
+
+# --- the window as designed --------------------------------------------------------------------------------
+CLIENT_SIZE = (1037, 573)
+FRAME_POS = (130, 60)  # outer top-left corner of the window frame on the screen
+# openbox's default theme puts a 1 px border left and a 19 px title bar plus 1 px border above the client.
+CLIENT_POS = (131, 80)
+
+WHITE = (255, 255, 255)
+BTN_FACE = (240, 240, 240)  # open expression cells, solved answer cells
+INACTIVE_CAPTION = (191, 205, 219)  # open answer cells, solved expression cells
+RED = (255, 0, 0)  # an answer clicked with the wrong selection
+
+# Where the pointer waits while screenshots are taken: on the screen, outside the window and its frame.
+PARK = (1275, 1019)
+
+Edition = collections.namedtuple("Edition", "key env title")
+ADD = Edition("add", "KVARN_ADD", "КВАРНИКИ (Сложение десятичных дробей)")
+SUB = Edition("sub", "KVARN_SUB", "КВАРНИКИ (Вычитание десятичных дробей)")
+EDITIONS = {e.key: e for e in (ADD, SUB)}
+
+EXPRESSION, ANSWER, BLANK = "expression", "answer", "blank"
+
+
+def role(row, col):
+    s = row + col
+    return EXPRESSION if s <= 2 else ANSWER if s >= 6 else BLANK
+
+
+CELLS = [(r, c) for r in range(5) for c in range(5)]
+ANSWER_CELLS = [(2, 4), (3, 3), (3, 4), (4, 2), (4, 3), (4, 4)]
+# Tags of the expression cells are the same in every task; the answers' order differs per task.
+EXPRESSION_TAGS = {(0, 0): 1, (0, 1): 2, (0, 2): 3, (1, 0): 4, (1, 1): 5, (2, 0): 6}
+ANSWER_TAGS = {
+    1: dict(zip(ANSWER_CELLS, (3, 1, 5, 6, 4, 2))),
+    2: dict(zip(ANSWER_CELLS, (5, 3, 2, 4, 1, 6))),
+    3: dict(zip(ANSWER_CELLS, (4, 2, 1, 3, 6, 5))),
+}
+
+
+
+def expression_cell(tag):
+    return next(cell for cell, t in EXPRESSION_TAGS.items() if t == tag)
+
+
+def answer_cell(task, tag):
+    return next(cell for cell, t in ANSWER_TAGS[task].items() if t == tag)
+
+
+DESIGNED_FILL = {EXPRESSION: BTN_FACE, ANSWER: INACTIVE_CAPTION, BLANK: WHITE}
+
+
+def designed_fills():
+    return {cell: DESIGNED_FILL[role(*cell)] for cell in CELLS}
+
+
+def cell_rect(row, col):
+    """Window rectangle (x0, y0, x1, y1), inclusive, of the board cell in row, col."""
+    x, y = 16 + 164 * col, 52 + 102 * row
+    return (x, y, x + 159, y + 99)
+
+
+def cell_label_point(row, col):
+    """A point within the cell's label (labels stand at Top 39, 22 px high)."""
+    x0, y0, _, _ = cell_rect(row, col)
+    # Labels start at their Left (12..75) in the addition edition, and the subtraction edition centres its
+    # expression labels in the cell; x0 + 80 lies within every label the tests click on, in both.
+    return (x0 + 80, y0 + 50)
+
+
+def cell_bare_point(row, col):
+    """A point of the cell away from its label and its frame."""
+    x0, y0, _, _ = cell_rect(row, col)
+    return (x0 + 20, y0 + 85)
+
+
+# Side panel GroupBox27 at (846, 38); the controls' window rectangles (x, y, w, h).
+BUTTON_HELP = (862, 84, 30, 30)  # "?"
+BUTTON_TASK = {1: (854, 358, 169, 30), 2: (854, 390, 169, 30), 3: (854, 422, 169, 30)}
+BUTTON_EXIT = (854, 526, 169, 30)  # "выход"
+BUTTON_HELP_CLOSE = (384, 402, 102, 30)  # "закрыть" in the help box
+PANEL_DONE = (909, 194, 60, 41)  # counter under "выполнено"
+PANEL_ERRORS = (909, 296, 60, 41)  # counter under "ошибки"
+HELP_BOX = (16, 154, 516, 304)  # covers (16, 154) .. (531, 457)
+# Caption line of the task panel shown (task panels at (8, 28), caption from 8 px right of the edge).
+PANEL_CAPTION = (16, 28, 420, 22)
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return (x + w // 2, y + h // 2)
+
+
+def inner(rect, margin=2):
+    """Inclusive (x0, y0, x1, y1) of a control's rectangle without its frame."""
+    x, y, w, h = rect
+    return (x + margin, y + margin, x + w - 1 - margin, y + h - 1 - margin)
+
+
+# --- running commands ------------------------------------------------------------------------------------
+
+
+def run(args, timeout=STEP_TIMEOUT, check=True, binary=False):
+    """Runs a tool and gives its standard output."""
+    p = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    if check and p.returncode != 0:
+        err = p.stderr.decode(errors="replace").strip()
+        raise RuntimeError("%s failed with %d: %s" % (" ".join(args), p.returncode, err))
+    return p.stdout if binary else p.stdout.decode("utf-8", errors="replace")
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_until(probe, timeout, what, describe=repr):
+    """Calls probe() until it gives a true value, which it returns; fails after timeout seconds.
+
+    probe may raise; the failure message then tells the last exception. describe turns the last value
+    into text for the failure message.
+    """
+    end = time.monotonic() + timeout
+    last, error = None, None
+    while True:
+        try:
+            last = probe()
+            error = None
+            if last:
+                return last
+        except (RuntimeError, subprocess.TimeoutExpired) as e:
+            error = e
+        if time.monotonic() >= end:
+            seen = "error: %s" % error if error else "last seen: %s" % describe(last)
+            raise Timeout("timed out after %.0f s waiting for %s (%s)" % (timeout, what, seen))
+        time.sleep(POLL)
+
+
+# --- screenshots -------------------------------------------------------------------------------------------
+
+
+class Image:
+    """An RGB picture read from an XWD dump (the format of xwd)."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb  # rgb: 3 bytes per pixel, rows top-down
+
+    @classmethod
+    def from_xwd(cls, data):
+        fields = struct.unpack(">25I", data[:100])
+        (header_size, version, pixmap_format, depth, width, height, _xoff, byte_order, _unit, _bit_order,
+         _pad, bits_per_pixel, bytes_per_line, _visual, red_mask, green_mask, blue_mask, _bits_rgb,
+         _cmap_entries, ncolors) = fields[:20]
+        if version != 7 or pixmap_format != 2 or bits_per_pixel not in (24, 32) or depth != 24:
+            raise RuntimeError("unexpected XWD dump: version %d, format %d, %d bpp, depth %d"
+                               % (version, pixmap_format, bits_per_pixel, depth))
+        pixels = data[header_size + 12 * ncolors:]
+        if len(pixels) < bytes_per_line * height:
+            raise RuntimeError("XWD dump is short: %d of %d bytes" % (len(pixels), bytes_per_line * height))
+
+        step = bits_per_pixel // 8
+
+        def byte_index(mask):
+            shift = {0xFF: 0, 0xFF00: 1, 0xFF0000: 2, 0xFF000000: 3}[mask]
+            return shift if byte_order == 0 else step - 1 - shift  # 0: least significant byte first
+
+        ri, gi, bi = byte_index(red_mask), byte_index(green_mask), byte_index(blue_mask)
+        rgb = bytearray(3 * width * height)
+        for y in range(height):
+            row = pixels[y * bytes_per_line:y * bytes_per_line + step * width]
+            base = 3 * width * y
+            rgb[base:base + 3 * width:3] = row[ri::step]
+            rgb[base + 1:base + 3 * width:3] = row[gi::step]
+            rgb[base + 2:base + 3 * width:3] = row[bi::step]
+        return cls(width, height, bytes(rgb))
+
+    def pixel(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            raise IndexError("pixel (%d, %d) outside the %dx%d picture" % (x, y, self.width, self.height))
+        i = 3 * (y * self.width + x)
+        return tuple(self.rgb[i:i + 3])
+
+    def region(self, x0, y0, x1, y1):
+        """The bytes of an inclusive rectangle, row by row; equal regions give equal bytes."""
+        w = self.width
+        return b"".join(self.rgb[3 * (y * w + x0):3 * (y * w + x1 + 1)] for y in range(y0, y1 + 1))
+
+    def pixels(self, x0, y0, x1, y1, step=1):
+        for y in range(y0, y1 + 1, step):
+            for x in range(x0, x1 + 1, step):
+                yield self.pixel(x, y)
+
+    def count(self, x0, y0, x1, y1, test, step=1):
+        return sum(1 for p in self.pixels(x0, y0, x1, y1, step) if test(p))
+
+    def contains(self, colour):
+        """Whether any pixel has the colour (3 bytes)."""
+        i = self.rgb.find(colour)
+        while i >= 0:
+            if i % 3 == 0:
+                return True
+            i = self.rgb.find(colour, i + 1)
+        return False
+
+    def is_uniform(self):
+        return self.rgb == self.rgb[:3] * (len(self.rgb) // 3)
+
+    def save_png(self, path):
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+        stride = 3 * self.width
+        raw = b"".join(b"\0" + self.rgb[y * stride:(y + 1) * stride] for y in range(self.height))
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)  # 8-bit RGB
+        png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6))
+               + chunk(b"IEND", b""))
+        with open(path, "wb") as f:
+            f.write(png)
+
+
+def screenshot(window=None):
+    """The client area of a window (or the whole screen) as it is on the screen now."""
+    args = ["xwd", "-silent"] + (["-id", str(window)] if window is not None else ["-root"])
+    return Image.from_xwd(run(args, binary=True))
+
+
+def is_dark(p):
+    return max(p) < 110
+
+
+def majority(img, points):
+    """The most frequent colour among the points and its share."""
+    counts = collections.Counter(img.pixel(x, y) for x, y in points)
+    colour, n = counts.most_common(1)[0]
+    return colour, n / len(points)
+
+
+def fill_points(rect):
+    """Points of a cell that show its fill: two bands above and below the label line, clear of the frame."""
+    x0, y0, _, _ = rect
+    pts = []
+    for dy in list(range(8, 31, 4)) + list(range(70, 93, 4)):
+        for dx in range(8, 153, 8):
+            pts.append((x0 + dx, y0 + dy))
+    return pts
+
+
+def label_band(rect):
+    """The inclusive rectangle of a cell in which its label's text stands."""
+    x0, y0, x1, _ = rect
+    return (x0 + 3, y0 + 36, x1 - 3, y0 + 64)
+
+
+# --- X windows -------------------------------------------------------------------------------------------
+
+
+def xwininfo(window, *extra):
+    return run(["xwininfo", "-id", str(window)] + list(extra))
+
+
+def window_geometry(window):
+    """(x, y, width, height, border) with x, y the absolute screen position inside the border."""
+    out = xwininfo(window)
+
+    def num(label):
+        m = re.search(r"^\s*%s:\s*(-?\d+)" % re.escape(label), out, re.M)
+        if not m:
+            raise RuntimeError("xwininfo gave no %s for %s" % (label, window))
+        return int(m.group(1))
+
+    return (num("Absolute upper-left X"), num("Absolute upper-left Y"), num("Width"), num("Height"),
+            num("Border width"))
+
+
+def is_viewable(window):
+    return "IsViewable" in xwininfo(window)
+
+
+def parent_and_root(window):
+    out = xwininfo(window, "-tree")
+    root = int(re.search(r"Root window id:\s*(0x[0-9a-f]+)", out).group(1), 16)
+    parent = int(re.search(r"Parent window id:\s*(0x[0-9a-f]+)", out).group(1), 16)
+    return parent, root
+
+
+def frame_of(window):
+    """The top-level ancestor of a client window: the window manager's frame."""
+    w = int(window)
+    for _ in range(10):
+        parent, root = parent_and_root(w)
+        if parent == root:
+            return w
+        w = parent
+    raise RuntimeError("no frame found above window %s" % window)
+
+
+def descendants(window):
+    """(id, x, y, width, height) in absolute coordinates of all windows below window."""
+    out = xwininfo(window, "-tree")
+    # e.g. "     0x2002f3 (has no name): ()  12x12+989+3  +1120+64"
+    line = re.compile(r"^\s*(0x[0-9a-f]+) .*?\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+"  # id, size, place in parent
+                      r"\s+\+?(-?\d+)\+?(-?\d+)\s*$", re.M)  # absolute place
+    return [(int(wid, 16), int(x), int(y), int(w), int(h)) for wid, w, h, x, y in line.findall(out)]
+
+
+def close_button(frame):
+    """Screen centre of the close box in the title bar of a frame: the rightmost shown square button."""
+    fx, fy, fw, _, _ = window_geometry(frame)
+    buttons = [d for d in descendants(frame)
+               if 8 <= d[3] <= 30 and d[3] == d[4] and d[2] < fy + 30 and is_viewable(d[0])]
+    if not buttons:
+        raise RuntimeError("no title-bar buttons found in frame %s" % frame)
+    _, x, y, w, h = max(buttons, key=lambda d: d[1])
+    if x + w < fx + fw - 15:
+        raise RuntimeError("the rightmost title-bar button ends at x %d, far from the frame's right edge %d"
+                           % (x + w, fx + fw))
+    return (x + w // 2, y + h // 2)
+
+
+def prop_bytes(window, name):
+    """Raw 8-bit data of a text property, or None when it is not set."""
+    out = run(["xprop", "-id", str(window), "-f", name, "8x", " $0+", name])
+    if "not found" in out or "no such atom" in out:
+        return None
+    values = re.findall(r"0x([0-9a-f]{1,2})", out.split(")", 1)[-1])
+    return bytes(int(v, 16) for v in values)
+
+
+def prop_text(window, name):
+    return run(["xprop", "-id", str(window), name]).strip()
+
+
+def prop_cardinals(window, name):
+    """Numbers of a 32-bit property, or None when it is not set."""
+    out = prop_text(window, name)
+    if "=" not in out:
+        return None
+    return [int(v, 0) for v in re.findall(r"0x[0-9a-f]+|\d+", out.split("=", 1)[1])]
+
+
+def prop_atoms(window, name):
+    out = prop_text(window, name)
+    if "=" not in out:
+        return []
+    return [a.strip() for a in out.split("=", 1)[1].split(",") if a.strip()]
+
+
+def root_window_prop(name):
+    return run(["xprop", "-root", name]).strip()
+
+
+def active_window():
+    m = re.search(r"window id # (0x[0-9a-f]+)", root_window_prop("_NET_ACTIVE_WINDOW"))
+    return int(m.group(1), 16) if m else None
+
+
+def client_list():
+    """Managed client windows, as openbox reports them."""
+    out = root_window_prop("_NET_CLIENT_LIST")
+    return [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", out)]
+
+
+def wait_unmanaged(window, timeout=STEP_TIMEOUT):
+    """Waits until openbox has let go of a window that closed, and so removed its frame from the screen."""
+    wait_until(lambda: int(window) not in client_list(), timeout, "openbox to remove window %s" % window)
+
+
+def stacking_order():
+    """Managed client windows from bottom to top, as openbox reports them."""
+    out = root_window_prop("_NET_CLIENT_LIST_STACKING")
+    return [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", out)]
+
+
+def park_pointer():
+    pointer_input([("move",) + PARK])
+
+
+def compound_text_latin_cyrillic(data):
+    """Decodes COMPOUND_TEXT that uses only ASCII and the ISO 8859-5 right half (as Qt writes it)."""
+    out, charset = [], "latin-1"
+    i = 0
+    while i < len(data):
+        if data[i] == 0x1B:  # ESC - L: ISO 8859-5 in the right half; ESC - A: ISO 8859-1
+            final = data[i + 2:i + 3]
+            charset = {b"L": "iso8859-5", b"A": "latin-1"}.get(final, None)
+            if charset is None:
+                raise ValueError("unsupported COMPOUND_TEXT escape %r" % data[i:i + 3])
+            i += 3
+            continue
+        b = data[i]
+        out.append(chr(b) if b < 0x80 else bytes([b]).decode(charset))
+        i += 1
+    return "".join(out)
+
+
+class _Xlib:
+    """The few Xlib calls that no command-line tool offers, through ctypes."""
+
+    _lib = None
+
+    def __init__(self):
+        if _Xlib._lib is None:
+            lib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+            c = ctypes
+            for name, res, args in (
+                ("XOpenDisplay", c.c_void_p, [c.c_char_p]),
+                ("XCloseDisplay", c.c_int, [c.c_void_p]),
+                ("XInternAtom", c.c_ulong, [c.c_void_p, c.c_char_p, c.c_int]),
+                ("XDefaultRootWindow", c.c_ulong, [c.c_void_p]),
+                ("XDisplayWidth", c.c_int, [c.c_void_p, c.c_int]),
+                ("XDisplayHeight", c.c_int, [c.c_void_p, c.c_int]),
+                ("XSendEvent", c.c_int, [c.c_void_p, c.c_ulong, c.c_int, c.c_long, c.c_void_p]),
+                ("XCreateWindow", c.c_ulong, [c.c_void_p, c.c_ulong, c.c_int, c.c_int, c.c_uint, c.c_uint,
+                                              c.c_uint, c.c_int, c.c_uint, c.c_void_p, c.c_ulong,
+                                              c.c_void_p]),
+                ("XMapRaised", c.c_int, [c.c_void_p, c.c_ulong]),
+                ("XDestroyWindow", c.c_int, [c.c_void_p, c.c_ulong]),
+                ("XSync", c.c_int, [c.c_void_p, c.c_int]),
+                ("XGrabPointer", c.c_int, [c.c_void_p, c.c_ulong, c.c_int, c.c_uint, c.c_int, c.c_int,
+                                           c.c_ulong, c.c_ulong, c.c_ulong]),
+                ("XUngrabPointer", c.c_int, [c.c_void_p, c.c_ulong]),
+            ):
+                f = getattr(lib, name)
+                f.restype, f.argtypes = res, args
+            _Xlib._lib = lib
+            # libXtst comes with xdotool.
+            tst = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+            for name, args in (
+                ("XTestFakeMotionEvent", [c.c_void_p, c.c_int, c.c_int, c.c_int, c.c_ulong]),
+                ("XTestFakeButtonEvent", [c.c_void_p, c.c_uint, c.c_int, c.c_ulong]),
+            ):
+                f = getattr(tst, name)
+                f.restype, f.argtypes = c.c_int, args
+            _Xlib._tst = tst
+        self.x = _Xlib._lib
+        self.tst = _Xlib._tst
+
+    def __enter__(self):
+        self.display = self.x.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("cannot open display %s" % os.environ.get("DISPLAY"))
+        return self
+
+    def __exit__(self, *exc):
+        self.x.XCloseDisplay(self.display)
+
+
+def pointer_input(actions):
+    """Feeds pointer actions to the X server (XTest) and returns once the server has delivered them all.
+
+    actions: ("move", x, y) in screen coordinates, ("press", delay_ms) and ("release", delay_ms) of the left
+    button, and ("settle",), which waits until the server has delivered every press and release before it.
+    The wait matters: openbox holds a press on a client window (it may focus and raise it first),
+    and the server keeps the press and everything after it until openbox lets them go, but it moves the
+    pointer at once. Moving on before then would put the release somewhere else, and it would be no click.
+    """
+    with _Xlib() as xl:
+        x, tst, d = xl.x, xl.tst, xl.display
+        root = x.XDefaultRootWindow(d)
+        for action in actions:
+            if action[0] == "settle":
+                # While the press is held, or a button is down, the pointer is grabbed (by openbox, or by the
+                # window that took the press): a grab of our own succeeds only when all has been delivered.
+                def delivered():
+                    status = x.XGrabPointer(d, root, 0, 0, 1, 1, 0, 0, 0)  # GrabModeAsync, CurrentTime
+                    if status == 0:  # GrabSuccess
+                        x.XUngrabPointer(d, 0)
+                        x.XSync(d, 0)
+                        return True
+                    return False
+
+                wait_until(delivered, STEP_TIMEOUT, "the X server to deliver a click")
+                continue
+            if action[0] == "move":
+                ok = tst.XTestFakeMotionEvent(d, -1, action[1], action[2], 0)
+            else:
+                ok = tst.XTestFakeButtonEvent(d, 1, action[0] == "press", action[1])
+            if not ok:
+                raise RuntimeError("XTest refused %s" % (action,))
+        x.XSync(d, 0)
+
+
+def close_window_via_wm(window):
+    """Asks the window manager to close a window, as a taskbar or the window menu does (_NET_CLOSE_WINDOW)."""
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class XEvent(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    with _Xlib() as xl:
+        x, d = xl.x, xl.display
+        ev = XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = int(window)
+        ev.xclient.message_type = x.XInternAtom(d, b"_NET_CLOSE_WINDOW", 0)
+        ev.xclient.format = 32
+        ev.xclient.data[0] = 0  # timestamp: current time
+        ev.xclient.data[1] = 2  # source: a pager or taskbar
+        mask = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
+        if not x.XSendEvent(d, x.XDefaultRootWindow(d), 0, mask, ctypes.byref(ev)):
+            raise RuntimeError("XSendEvent failed")
+        x.XSync(d, 0)
+
+
+# The colour left on the screen before a program starts; the programs never show it.
+STALE = (255, 0, 255)
+
+
+def cover_screen():
+    """Paints the whole screen in STALE, by mapping and destroying a window of that background.
+
+    A new window shows what the screen held at its place until its program first paints it. If that was
+    an earlier run's window, in the same place and with the same picture, a test could take the old
+    picture for the new one; after this, it shows STALE instead.
+    """
+
+    class Attributes(ctypes.Structure):  # XSetWindowAttributes
+        _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                    ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                    ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                    ("backing_store", ctypes.c_int),
+                    ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                    ("save_under", ctypes.c_int), ("event_mask", ctypes.c_long),
+                    ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                    ("colormap", ctypes.c_ulong), ("cursor", ctypes.c_ulong)]
+
+    CWBackPixel, CWOverrideRedirect = 1 << 1, 1 << 9
+    with _Xlib() as xl:
+        x, d = xl.x, xl.display
+        attrs = Attributes()
+        attrs.background_pixel = (STALE[0] << 16) | (STALE[1] << 8) | STALE[2]  # 24-bit TrueColor
+        attrs.override_redirect = 1  # not for the window manager
+        # Border 0, depth and visual of the parent, class InputOutput.
+        w = x.XCreateWindow(d, x.XDefaultRootWindow(d), 0, 0, x.XDisplayWidth(d, 0), x.XDisplayHeight(d, 0),
+                            0, 0, 1, None, CWBackPixel | CWOverrideRedirect, ctypes.byref(attrs))
+        x.XMapRaised(d, w)
+        x.XSync(d, 0)
+        x.XDestroyWindow(d, w)
+        x.XSync(d, 0)
+
+
+# --- the program under test ------------------------------------------------------------------------------
+
+
+class App:
+    """One run of a program: started, waited for until its window is shown, driven, and ended."""
+
+    def __init__(self, edition, artifacts, name):
+        path = os.environ.get(edition.env)
+        if not path:
+            raise RuntimeError("%s is not set: it must name the %s program" % (edition.env, edition.key))
+        if not os.access(path, os.X_OK):
+            raise RuntimeError("%s=%s is no executable program" % (edition.env, path))
+        if not os.environ.get("DISPLAY"):
+            raise RuntimeError("DISPLAY is not set: run the tests through scripts/with-x")
+        self.edition, self.path, self.artifacts, self.name = edition, path, artifacts, name
+        os.makedirs(artifacts, exist_ok=True)
+        self.log_path = os.path.join(artifacts, name + ".log")
+        self.log = open(self.log_path, "wb")
+        self.runtime_dir = tempfile.TemporaryDirectory(prefix="kvarn-e2e-run-")
+        cover_screen()
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.runtime_dir.name)
+        self.proc = subprocess.Popen([path], stdin=subprocess.DEVNULL, stdout=self.log,
+                                     stderr=subprocess.STDOUT, env=env)
+        self.window = None
+        self.frame = None
+        self.shots = 0
+
+    # -- life cycle --
+    def output(self):
+        self.log.flush()
+        with open(self.log_path, "rb") as f:
+            return f.read().decode("utf-8", errors="replace").strip()[-3000:]
+
+    def check_alive(self):
+        code = self.proc.poll()
+        if code is not None:
+            raise AssertionError("%s ended with exit code %d; its output: %s"
+                                 % (self.path, code, self.output() or "none"))
+
+    def wait_shown(self):
+        """Waits until the window is mapped, framed by openbox and painted; returns the first screenshot."""
+
+        def find():
+            self.check_alive()
+            out = run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)], check=False)
+            ids = [int(v) for v in out.split()]
+            return ids[0] if len(ids) == 1 else None
+
+        self.window = wait_until(find, START_TIMEOUT, "the window of %s to be shown" % self.path)
+
+        def framed():
+            self.check_alive()
+            extents = prop_cardinals(self.window, "_NET_FRAME_EXTENTS")
+            state = prop_text(self.window, "WM_STATE")
+            return extents is not None and "Normal" in state
+
+        wait_until(framed, START_TIMEOUT, "openbox to frame the window")
+
+        # Windows that closed before may still have their frames on the screen for a moment, in front of this
+        # one: they would take its clicks and show in its screenshots.
+        wait_until(lambda: client_list() == [self.window], START_TIMEOUT,
+                   "this window to be the only one on the screen",
+                   describe=lambda _: "windows %s" % client_list())
+        self.frame = frame_of(self.window)
+        self.origin = window_geometry(self.window)[:2]  # the client area's top-left on the screen
+        park_pointer()
+        previous = [None]
+        stale = bytes(STALE)
+
+        def painted():
+            # Painted: nothing left of what the screen showed before, not one flat colour, and the same in
+            # two screenshots in a row.
+            self.check_alive()
+            img = screenshot(self.window)
+            same = previous[0] is not None and img.rgb == previous[0].rgb
+            previous[0] = img
+            return img if same and not img.is_uniform() and not img.contains(stale) else None
+
+        return wait_until(painted, START_TIMEOUT, "the window to be painted",
+                          describe=lambda _: "no stable picture")
+
+    def wait_exit(self, timeout=EXIT_TIMEOUT):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Timeout("%s still runs %.0f s after it was asked to close" % (self.path, timeout))
+
+    def stop(self):
+        """Ends the program if it still runs, and waits until its window has gone from the screen."""
+        try:
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait(EXIT_TIMEOUT)
+            if self.window is not None:
+                wait_unmanaged(self.window)
+        finally:
+            self.log.close()
+            self.runtime_dir.cleanup()
+
+    # -- input --
+    def click(self, x, y):
+        """A left click at window coordinates; the pointer is parked off the window afterwards."""
+        self.click_screen(self.origin[0] + x, self.origin[1] + y)
+
+    def click_rect(self, rect):
+        self.click(*centre(rect))
+
+    def double_click(self, x, y):
+        """Two left clicks 30 ms apart at window coordinates, well within any double-click interval."""
+        self.check_alive()
+        pointer_input([("move", self.origin[0] + x, self.origin[1] + y), ("press", 0), ("release", 0),
+                       ("press", 30), ("release", 0), ("settle",), ("move",) + PARK])
+
+    def click_screen(self, x, y):
+        """A left click at screen coordinates (also for the window frame)."""
+        self.check_alive()
+        pointer_input([("move", x, y), ("press", 0), ("release", 0), ("settle",), ("move",) + PARK])
+
+    def activate(self):
+        """Makes the window the active one (openbox takes window keys such as Alt+F4 only then)."""
+        def active():
+            if active_window() == self.window:
+                return True
+            run(["xdotool", "windowactivate", str(self.window)], check=False)
+            return False
+
+        wait_until(active, STEP_TIMEOUT, "the window to become active")
+
+    def key(self, *keys):
+        """Key presses through the X server, to whatever has the keyboard focus (activate first)."""
+        self.check_alive()
+        run(["xdotool", "key", "--delay", "20"] + list(keys))
+
+    # -- looking --
+    def shot(self):
+        self.check_alive()
+        return screenshot(self.window)
+
+    def save(self, img, label):
+        os.makedirs(self.artifacts, exist_ok=True)
+        self.shots += 1
+        path = os.path.join(self.artifacts, "%s-%02d-%s.png" % (self.name, self.shots, label))
+        img.save_png(path)
+        return path
+
+    def wait_view(self, check, what, timeout=STEP_TIMEOUT):
+        """Takes screenshots until check(img) gives no complaint (None); returns that screenshot.
+
+        check returns None when the picture is as expected, or a text that says what is wrong. On timeout
+        the last screenshot is saved and the failure names it.
+        """
+        end = time.monotonic() + timeout
+        while True:
+            img = self.shot()
+            problem = check(img)
+            if problem is None:
+                return img
+            if time.monotonic() >= end:
+                path = self.save(img, re.sub(r"[^a-z0-9]+", "-", what.lower()).strip("-")[:40])
+                raise AssertionError("%s: %s (screenshot %s, program output %s)"
+                                     % (what, problem, path, self.log_path))
+            time.sleep(POLL)
+
+
+# --- what the board shows ----------------------------------------------------------------------------------
+
+
+def cell_fill(img, row, col):
+    return majority(img, fill_points(cell_rect(row, col)))
+
+
+def cell_has_text(img, row, col):
+    return img.count(*label_band(cell_rect(row, col)), is_dark) > 0
+
+
+def check_cells(img, fills, texts=None, min_share=0.9):
+    """None when each cell given has its fill and, where given, shows its text or not; else what differs."""
+    problems = []
+    for cell, want in sorted(fills.items()):
+        colour, share = cell_fill(img, *cell)
+        if colour != want or share < min_share:
+            problems.append("cell %s fill %s (%.0f%% of samples), expected %s"
+                            % (cell, colour, 100 * share, want))
+    for cell, want in sorted((texts or {}).items()):
+        if cell_has_text(img, *cell) != want:
+            problems.append("cell %s %s" % (cell, "shows no text" if want else "still shows text"))
+    return "; ".join(problems) or None
+
+
+def counter_image(img, rect):
+    return img.region(*inner(rect))
+
+
+# --- running the tests -------------------------------------------------------------------------------------
+
+
+class AppCase(unittest.TestCase):
+    """A test case that runs one edition's program; subclasses set edition."""
+
+    edition = None
+
+    def artifacts(self):
+        return os.environ.get("KVARN_E2E_ARTIFACTS", "/tmp/kvarn-e2e")
+
+    def launch(self):
+        """Starts the program and waits for its first view; returns (app, first screenshot)."""
+        name = "%s-%s" % (self.edition.key, self._testMethodName)
+        app = App(self.edition, self.artifacts(), name)
+        self.addCleanup(app.stop)
+        first = app.wait_shown()
+        return app, first
+
+
+class _CountingResult(unittest.TextTestResult):
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.passed = 0
+
+    def addSuccess(self, test):
+        super().addSuccess(test)
+        self.passed += 1
+
+
+def main():
+    """Runs the test cases of the calling module: all, or those of the editions named on the command line
+    (add, sub). Prints "N passed, N failed" last and exits non-zero on any failure."""
+    wanted = set(sys.argv[1:]) or set(EDITIONS)
+    unknown = wanted - set(EDITIONS)
+    if unknown:
+        sys.exit("unknown edition(s) %s; use %s" % (", ".join(sorted(unknown)), " ".join(sorted(EDITIONS))))
+    missing = ["%s (%s edition)" % (EDITIONS[k].env, k)
+               for k in sorted(wanted) if not os.environ.get(EDITIONS[k].env)]
+    if missing:
+        print("not set: %s; it must hold the path of the program" % ", ".join(missing))
+        print("0 passed, 1 failed")
+        sys.exit(1)
+    module = sys.modules["__main__"]
+    loader = unittest.TestLoader()
+    suite = unittest.TestSuite()
+    for name in sorted(dir(module)):
+        cls = getattr(module, name)
+        if isinstance(cls, type) and issubclass(cls, AppCase) and cls.edition is not None:
+            if cls.edition.key in wanted:
+                suite.addTests(loader.loadTestsFromTestCase(cls))
+    started = time.monotonic()
+    result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=_CountingResult).run(suite)
+    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
+    if result.testsRun == 0:
+        failed += 1
+        print("no tests ran")
+    print("took %.1f s" % (time.monotonic() - started))
+    print("%d passed, %d failed" % (result.passed, failed))
+    sys.stdout.flush()
+    sys.exit(1 if failed else 0)

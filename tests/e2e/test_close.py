@@ -1,0 +1,79 @@
+"""End-to-end checks of the ways to close the main window: each ends the program at once, with exit code 0
+and no question. Run through scripts/with-x; programs from KVARN_ADD and KVARN_SUB.
+
+    scripts/with-x /usr/bin/python3 tests/e2e/test_close.py [add] [sub]
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+
+
+def exit_button(app):
+    app.click_rect(e2e.BUTTON_EXIT)
+
+
+def alt_f4(app):
+    # openbox binds Alt+F4 to closing the active window; it ignores the key until the window is active.
+    app.activate()
+    app.key("alt+F4")
+
+
+def close_box(app):
+    app.click_screen(*e2e.close_button(app.frame))
+
+
+def window_manager_request(app):
+    # What a taskbar or the window menu does: ask openbox, which sends WM_DELETE_WINDOW to the program.
+    e2e.close_window_via_wm(app.window)
+
+
+CLOSE_WAYS = {
+    "exit_button": exit_button,
+    "alt_f4": alt_f4,
+    "close_box": close_box,
+    "window_manager_request": window_manager_request,
+}
+
+
+class CloseChecks:
+    def check_closes(self, way):
+        app, _ = self.launch()
+        CLOSE_WAYS[way](app)
+        try:
+            code = app.wait_exit()
+        except e2e.Timeout as e:
+            # Say what the screen and openbox showed, to tell a deaf program from a lost gesture.
+            name = "%s-%s-screen.png" % (self.edition.key, self._testMethodName)
+            shot = os.path.join(self.artifacts(), name)
+            e2e.screenshot().save_png(shot)
+            self.fail("%s; active window %s, this window %s, managed windows %s; screen %s; program output %s"
+                      % (e, e2e.active_window(), app.window, e2e.client_list(), shot, app.log_path))
+        self.assertEqual(code, 0, "exit code after closing by %s; output: %s" % (way, app.output() or "none"))
+
+
+def _close_test(way):
+    def test(self):
+        # Closing the window ("выход", Alt+F4, close box, window manager) ends the program, exit code 0.
+        self.check_closes(way)
+
+    test.__name__ = "test_close_by_" + way
+    return test
+
+
+for _way in CLOSE_WAYS:
+    setattr(CloseChecks, "test_close_by_" + _way, _close_test(_way))
+
+
+class AddClose(CloseChecks, e2e.AppCase):
+    edition = e2e.ADD
+
+
+class SubClose(CloseChecks, e2e.AppCase):
+    edition = e2e.SUB
+
+
+if __name__ == "__main__":
+    e2e.main()
