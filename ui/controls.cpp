@@ -36,6 +36,20 @@ QColor GroupFrameColor()
     return {220, 220, 220};
 }
 
+namespace {
+
+// A one-pixel frame along the edges of area, filled rather than stroked: the raster engine fills a rectangle
+// many times faster than it strokes one.
+void DrawFrame(QPainter &painter, const QRect &area, const QColor &color)
+{
+    painter.fillRect(area.left(), area.top(), area.width(), 1, color);
+    painter.fillRect(area.left(), area.bottom(), area.width(), 1, color);
+    painter.fillRect(area.left(), area.top(), 1, area.height(), color);
+    painter.fillRect(area.right(), area.top(), 1, area.height(), color);
+}
+
+} // namespace
+
 void TClickable::mousePressEvent(QMouseEvent *event)
 {
     if (!OnClick) {
@@ -113,9 +127,9 @@ void TGroupBox::paintEvent(QPaintEvent *)
 
     const int right = width() - 1;
     const int bottom = height() - 1;
-    painter.setPen(GroupFrameColor());
+    const QColor frame = GroupFrameColor();
     if (m_caption.isEmpty()) {
-        painter.drawRect(0, 0, right, bottom);
+        DrawFrame(painter, rect(), frame);
         return;
     }
 
@@ -125,12 +139,13 @@ void TGroupBox::paintEvent(QPaintEvent *)
     const int captionLeft = 8;
     const int captionRight = captionLeft + metrics.horizontalAdvance(m_caption);
     const int frameTop = metrics.height() / 2;
-    painter.drawLine(0, frameTop, 0, bottom);
-    painter.drawLine(0, bottom, right, bottom);
-    painter.drawLine(right, frameTop, right, bottom);
-    painter.drawLine(0, frameTop, captionLeft - 1, frameTop);
+    const int sideHeight = bottom - frameTop + 1;
+    painter.fillRect(0, frameTop, 1, sideHeight, frame);
+    painter.fillRect(0, bottom, width(), 1, frame);
+    painter.fillRect(right, frameTop, 1, sideHeight, frame);
+    painter.fillRect(0, frameTop, captionLeft, 1, frame);
     if (captionRight <= right)
-        painter.drawLine(captionRight, frameTop, right, frameTop);
+        painter.fillRect(captionRight, frameTop, right - captionRight + 1, 1, frame);
 
     painter.setPen(ColorValue(clWindowText));
     painter.drawText(captionLeft, metrics.ascent(), m_caption);
@@ -218,6 +233,9 @@ void TLabel::Relayout()
 
 void TLabel::paintEvent(QPaintEvent *)
 {
+    // An emptied cell's label has nothing to draw.
+    if (m_caption.isEmpty())
+        return;
     QPainter painter(this);
     painter.setPen(m_textColor);
     const QFontMetrics metrics = fontMetrics();
@@ -249,8 +267,7 @@ void TPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), ColorValue(clWhite));
-    painter.setPen(WindowFrameColor());
-    painter.drawRect(0, 0, width() - 1, height() - 1);
+    DrawFrame(painter, rect(), WindowFrameColor());
     painter.setPen(ColorValue(clWindowText));
     painter.drawText(rect().adjusted(1, 1, -1, -1), Qt::AlignCenter, m_caption);
 }
@@ -289,8 +306,7 @@ void TBitBtn::paintEvent(QPaintEvent *)
 
     QPainter painter(this);
     painter.fillRect(rect(), face);
-    painter.setPen(border);
-    painter.drawRect(0, 0, width() - 1, height() - 1);
+    DrawFrame(painter, rect(), border);
     painter.setPen(ColorValue(clWindowText));
     painter.drawText(rect(), Qt::AlignCenter, text());
     if (hasFocus() && m_keyboardFocus) {
@@ -336,15 +352,36 @@ void TBitBtn::focusOutEvent(QFocusEvent *event)
 
 TImage::TImage(QWidget *parent) : QWidget(parent) {}
 
-void TImage::SetPicture(const QImage &picture)
+void TImage::SetPicture(const QImage &picture, TPictureSource sharper)
 {
     m_picture = picture;
-    resize(m_picture.size());
+    m_sharper = std::move(sharper);
+    m_sharp = QImage();
+    m_sharpRatio = 0;
+    m_shownSharp = false;
+    resize(m_picture.deviceIndependentSize().toSize());
     update();
+}
+
+const QImage &TImage::PictureFor(qreal devicePixelRatio)
+{
+    if (devicePixelRatio <= m_picture.devicePixelRatio() || !m_sharper)
+        return m_picture;
+    // Asked again only when the window moves to a screen of another density.
+    if (devicePixelRatio != m_sharpRatio) {
+        m_sharp = m_sharper(devicePixelRatio);
+        m_sharpRatio = devicePixelRatio;
+    }
+    return m_sharp.isNull() ? m_picture : m_sharp;
 }
 
 void TImage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_picture);
+    const QImage &shown = PictureFor(painter.device()->devicePixelRatioF());
+    m_shownSharp = &shown == &m_sharp;
+    // At ratios between whole numbers the picture's pixels do not fall one to one on the screen's: blend them
+    // rather than drop some. Where they do fall one to one, Qt copies them unchanged.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), m_picture.deviceIndependentSize()), shown);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <QFile>
 #include <QRect>
+#include <QtMath>
 
 namespace {
 
@@ -284,4 +285,24 @@ QImage TGIFImage::FromResource(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return Decode(file.readAll());
+}
+
+QImage TGIFImage::FromResource(const QString &path, qreal devicePixelRatio)
+{
+    // Qt looks no higher than @9x either.
+    constexpr int kMaxRatio = 9;
+    if (devicePixelRatio > 1.0) {
+        const qsizetype name = path.lastIndexOf(u'/') + 1;
+        qsizetype suffix = path.lastIndexOf(u'.');
+        if (suffix < name)
+            suffix = path.size();
+        for (int n = qMin(qCeil(devicePixelRatio), kMaxRatio); n > 1; --n) {
+            QImage variant = FromResource(QString(path).insert(suffix, QString("@%1x").arg(n)));
+            if (!variant.isNull()) {
+                variant.setDevicePixelRatio(n);
+                return variant;
+            }
+        }
+    }
+    return FromResource(path);
 }

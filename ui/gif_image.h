@@ -18,4 +18,8 @@ public:
 
     // Decodes a picture compiled into the program, e.g. ":/assets/owl.gif".
     static QImage FromResource(const QString &path);
+    // The same picture for a screen of that device pixel ratio, by the toolkit's own "@Nx" rule: above 1, the
+    // first of "name@Nx.ext" for N = ceil(ratio) down to 2 that decodes, with N as its device pixel ratio;
+    // otherwise, or when there is none, the plain picture.
+    static QImage FromResource(const QString &path, qreal devicePixelRatio);
 };

@@ -186,7 +186,9 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
     }
     case ckImage: {
         auto *image = new TImage(parent);
-        image->SetPicture(TGIFImage::FromResource(ToQString(desc.Picture)));
+        const QString picture = ToQString(desc.Picture);
+        image->SetPicture(TGIFImage::FromResource(picture),
+                          [picture](qreal ratio) { return TGIFImage::FromResource(picture, ratio); });
         widget = image;
         break;
     }

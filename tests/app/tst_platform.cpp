@@ -1,0 +1,79 @@
+// The display platform a program asks Qt for before its application object exists, from the three
+// environment variables that decide it: QT_QPA_PLATFORM (a platform chosen by the user), WAYLAND_DISPLAY and
+// DISPLAY. Only on a Wayland desktop that also runs an X server, with nothing chosen, does it pick X.
+
+#include "application.h"
+
+#include <optional>
+#include <QtTest>
+
+namespace {
+
+// An environment variable as the program reads it: unset, or a value (possibly empty).
+using TVariable = std::optional<QByteArray>;
+
+const char *Read(const TVariable &variable)
+{
+    return variable ? variable->constData() : nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TVariable)
+
+class TstPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void preferredPlatform_data();
+    void preferredPlatform();
+};
+
+void TstPlatform::preferredPlatform_data()
+{
+    QTest::addColumn<TVariable>("chosen");
+    QTest::addColumn<TVariable>("waylandDisplay");
+    QTest::addColumn<TVariable>("display");
+    QTest::addColumn<TVariable>("expected");
+
+    const TVariable unset;
+    const auto set = [](const char *value) { return TVariable(QByteArray(value)); };
+    const TVariable wayland = set("wayland-0");
+    const TVariable x = set(":0");
+
+    QTest::newRow("nothing chosen, Wayland and X: X") << unset << wayland << x << set("xcb");
+    QTest::newRow("empty choice counts as none: X") << set("") << wayland << x << set("xcb");
+    QTest::newRow("nothing chosen, Wayland socket path and remote X: X")
+        << unset << set("/run/user/1000/wayland-1") << set("remote:10.0") << set("xcb");
+    QTest::newRow("wayland chosen, Wayland and X") << set("wayland") << wayland << x << unset;
+    QTest::newRow("offscreen chosen, Wayland and X") << set("offscreen") << wayland << x << unset;
+    QTest::newRow("xcb chosen, Wayland and X") << set("xcb") << wayland << x << unset;
+    QTest::newRow("xcb chosen, X only") << set("xcb") << unset << x << unset;
+    QTest::newRow("wayland chosen, nothing else") << set("wayland") << unset << unset << unset;
+    QTest::newRow("nothing chosen, Wayland without X") << unset << wayland << unset << unset;
+    QTest::newRow("nothing chosen, Wayland and an empty DISPLAY") << unset << wayland << set("") << unset;
+    QTest::newRow("nothing chosen, X without Wayland") << unset << unset << x << unset;
+    QTest::newRow("nothing chosen, X and an empty WAYLAND_DISPLAY") << unset << set("") << x << unset;
+    QTest::newRow("nothing set at all") << unset << unset << unset << unset;
+    QTest::newRow("everything empty") << set("") << set("") << set("") << unset;
+}
+
+void TstPlatform::preferredPlatform()
+{
+    // X is asked for exactly when no platform was chosen and both a Wayland and an X display are given; an
+    // empty variable counts as unset, and a chosen platform is never overridden.
+    QFETCH(TVariable, chosen);
+    QFETCH(TVariable, waylandDisplay);
+    QFETCH(TVariable, display);
+    QFETCH(TVariable, expected);
+
+    const std::optional<std::string> platform =
+        PreferredPlatform(Read(chosen), Read(waylandDisplay), Read(display));
+    QCOMPARE(platform.has_value(), expected.has_value());
+    if (expected)
+        QCOMPARE(QByteArray::fromStdString(*platform), *expected);
+}
+
+QTEST_GUILESS_MAIN(TstPlatform)
+#include "tst_platform.moc"
