@@ -1,6 +1,30 @@
 #include "application.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+bool Given(const char *value)
+{
+    return value != nullptr && *value != '\0';
+}
+
+QtMessageHandler toolkitMessageHandler = nullptr;
+
+// A program the toolkit cannot start (no display to show on) is ended by aborting, which reads as a crash
+// and may leave a core dump. Its message has been written by then; end the ordinary way instead.
+void EndQuietlyOnFatal(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    toolkitMessageHandler(type, context, message);
+    if (type == QtFatalMsg) {
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+}
+
+} // namespace
 
 TApplication::TApplication(const char *programPath) : m_programPath(programPath ? programPath : "")
 {
@@ -16,6 +40,10 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
+    toolkitMessageHandler = qInstallMessageHandler(EndQuietlyOnFatal);
+    if (const auto address = SessionBusAddress(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+                                               std::getenv("XDG_RUNTIME_DIR"), getuid()))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(*address));
     if (const auto platform = PreferredPlatform(std::getenv("QT_QPA_PLATFORM"),
                                                 std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
@@ -32,8 +60,16 @@ int TApplication::Run()
 std::optional<std::string> PreferredPlatform(const char *chosen, const char *waylandDisplay,
                                              const char *display)
 {
-    const auto given = [](const char *value) { return value != nullptr && *value != '\0'; };
-    if (given(chosen) || !given(waylandDisplay) || !given(display))
+    if (Given(chosen) || !Given(waylandDisplay) || !Given(display))
         return std::nullopt;
     return "xcb";
+}
+
+std::optional<std::string> SessionBusAddress(const char *given, const char *runtimeDir, unsigned uid)
+{
+    if (Given(given))
+        return std::nullopt;
+    const std::string folder =
+        Given(runtimeDir) ? std::string(runtimeDir) : "/run/user/" + std::to_string(uid);
+    return "unix:path=" + folder + "/bus";
 }

@@ -43,3 +43,8 @@ private:
 // the X one, where a window may place itself and stay on top. Empty when there is nothing to choose.
 std::optional<std::string> PreferredPlatform(const char *chosen, const char *waylandDisplay,
                                              const char *display);
+
+// The session bus to use when none was given: the user's usual one, in the runtime folder. Left to itself,
+// D-Bus would start a bus daemon of its own when there is none, which outlives the program and writes into
+// the home folder; with the address set, a missing bus is simply a missing bus. Empty when one was given.
+std::optional<std::string> SessionBusAddress(const char *given, const char *runtimeDir, unsigned uid);

@@ -1,6 +1,6 @@
-// The display platform a program asks Qt for before its application object exists, from the three
-// environment variables that decide it: QT_QPA_PLATFORM (a platform chosen by the user), WAYLAND_DISPLAY and
-// DISPLAY. Only on a Wayland desktop that also runs an X server, with nothing chosen, does it pick X.
+// What a program settles before its application object exists. The display platform, from QT_QPA_PLATFORM
+// (a platform chosen by the user), WAYLAND_DISPLAY and DISPLAY: only on a Wayland desktop that also runs an
+// X server, with nothing chosen, does it pick X. And the session bus, when none was given.
 
 #include "application.h"
 
@@ -28,6 +28,8 @@ class TstPlatform : public QObject
 private slots:
     void preferredPlatform_data();
     void preferredPlatform();
+    void sessionBusAddress_data();
+    void sessionBusAddress();
 };
 
 void TstPlatform::preferredPlatform_data()
@@ -73,6 +75,41 @@ void TstPlatform::preferredPlatform()
     QCOMPARE(platform.has_value(), expected.has_value());
     if (expected)
         QCOMPARE(QByteArray::fromStdString(*platform), *expected);
+}
+
+void TstPlatform::sessionBusAddress_data()
+{
+    QTest::addColumn<TVariable>("given");
+    QTest::addColumn<TVariable>("runtimeDir");
+    QTest::addColumn<TVariable>("expected");
+
+    const TVariable unset;
+    const auto set = [](const char *value) { return TVariable(QByteArray(value)); };
+
+    QTest::newRow("a bus given is kept") << set("unix:path=/tmp/bus-1") << set("/run/user/1000") << unset;
+    QTest::newRow("a bus given is kept without a runtime folder")
+        << set("unix:abstract=/tmp/x") << unset << unset;
+    QTest::newRow("no bus: the one in the runtime folder")
+        << unset << set("/run/user/1000") << set("unix:path=/run/user/1000/bus");
+    QTest::newRow("an empty bus counts as none") << set("") << set("/tmp/rt") << set("unix:path=/tmp/rt/bus");
+    QTest::newRow("no bus, no runtime folder: the user's usual one")
+        << unset << unset << set("unix:path=/run/user/1234/bus");
+    QTest::newRow("no bus, an empty runtime folder: the user's usual one")
+        << unset << set("") << set("unix:path=/run/user/1234/bus");
+}
+
+void TstPlatform::sessionBusAddress()
+{
+    // Without a bus address D-Bus would start a bus daemon of its own; the program names the user's usual bus
+    // instead, and keeps any address it was given.
+    QFETCH(TVariable, given);
+    QFETCH(TVariable, runtimeDir);
+    QFETCH(TVariable, expected);
+
+    const std::optional<std::string> address = SessionBusAddress(Read(given), Read(runtimeDir), 1234);
+    QCOMPARE(address.has_value(), expected.has_value());
+    if (expected)
+        QCOMPARE(QByteArray::fromStdString(*address), *expected);
 }
 
 QTEST_GUILESS_MAIN(TstPlatform)
