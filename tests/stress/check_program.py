@@ -1,0 +1,713 @@
+"""Checks of the real programs under hostile conditions: traced by strace, started with junk arguments, without
+a display, with the X server killed under them, and without the Liberation fonts.
+
+    check_program.py CHECK --program PATH --edition add|sub
+
+CHECK is one of: isolation, isolation-no-bus, junk-args, no-display, x-server-gone, no-liberation-fonts,
+session. isolation, isolation-no-bus, junk-args, no-liberation-fonts and session need DISPLAY (scripts/with-x
+gives one with openbox); no-display and x-server-gone make their own conditions. session plays a short session
+in the program started under --wrapper (scripts/memcheck passes valgrind) and wants exit code 0.
+
+Only the Python standard library and the X tools xdotool, xwininfo, xprop and xwd are used; strace for the
+isolation checks, dbus-daemon for a private session bus, Xvfb for x-server-gone.
+"""
+
+import argparse
+import contextlib
+import ctypes
+import ctypes.util
+import glob
+import os
+import re
+import shlex
+import shutil
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+# Generous: CI may run several of these on two loaded cores, and the sanitizer build is slow to start.
+START_TIMEOUT = 90.0
+STEP_TIMEOUT = 20.0
+EXIT_TIMEOUT = 30.0
+FAULT_DEADLINE = 20.0  # a program that cannot go on must have ended by then
+POLL = 0.05
+
+TITLES = {
+    "add": "КВАРНИКИ (Сложение десятичных дробей)",
+    "sub": "КВАРНИКИ (Вычитание десятичных дробей)",
+}
+CLIENT_SIZE = (1037, 573)
+BTN_FACE = (240, 240, 240)
+INACTIVE_CAPTION = (191, 205, 219)
+RED = (255, 0, 0)
+WHITE = (255, 255, 255)
+
+# Window coordinates of what the checks click.
+BUTTON_HELP = (877, 99)
+BUTTON_HELP_CLOSE = (435, 417)
+BUTTON_TASK2 = (938, 405)
+BUTTON_EXIT = (938, 541)
+HELP_PROBE = (24, 340)  # inside the help box when open, on the fill of cell (2, 0) when closed
+# Task 1 has the same board in both editions: expression (0, 0) and answer (3, 3) are pair 1, the answer
+# at (2, 4) belongs to pair 3, not to the expression (0, 1) of pair 2.
+RIGHT_PAIR = ((0, 0), (3, 3))
+WRONG_PAIR = ((0, 1), (2, 4))
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def log(text):
+    print(text, flush=True)
+
+
+def wait_until(probe, timeout, what):
+    end = time.monotonic() + timeout
+    last = None
+    while True:
+        try:
+            last = probe()
+        except (RuntimeError, subprocess.SubprocessError) as e:
+            last = None
+            error = e
+        else:
+            error = None
+        if last:
+            return last
+        if time.monotonic() >= end:
+            raise CheckFailed("timed out after %.0f s waiting for %s%s"
+                              % (timeout, what, " (%s)" % error if error else ""))
+        time.sleep(POLL)
+
+
+def tool(args, timeout=STEP_TIMEOUT, binary=False):
+    p = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    if p.returncode != 0:
+        raise RuntimeError("%s: %s" % (" ".join(args), p.stderr.decode(errors="replace").strip()))
+    return p.stdout if binary else p.stdout.decode(errors="replace")
+
+
+# --- the environment ---------------------------------------------------------------------------------------
+
+
+def clean_environment(home):
+    """The caller's environment without anything that could choose for the program: no toolkit variables, no
+    Wayland, no session bus, a private home and runtime directory (so that nothing is written to the real
+    ones, and every write shows)."""
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("QT_") and k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                                     "AT_SPI_BUS_ADDRESS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                                     "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_SESSION_TYPE",
+                                                     "SESSION_MANAGER", "FONTCONFIG_FILE")}
+    runtime = os.path.join(home, "runtime")
+    os.mkdir(runtime, 0o700)
+    env["HOME"] = os.path.join(home, "home")
+    os.mkdir(env["HOME"], 0o700)
+    env["XDG_RUNTIME_DIR"] = runtime
+    return env
+
+
+def without_leak_check(env, reason):
+    """LeakSanitizer off for one run of a sanitizer build (a no-op for plain builds)."""
+    options = env.get("ASAN_OPTIONS", "")
+    env["ASAN_OPTIONS"] = (options + ":" if options else "") + "detect_leaks=0"
+    log("leak check off: %s" % reason)
+    return env
+
+
+# --- the window ---------------------------------------------------------------------------------------------
+
+
+class Image:
+    """RGB pixels of an XWD dump."""
+
+    def __init__(self, data):
+        f = struct.unpack(">25I", data[:100])
+        header, version, fmt, depth, self.width, self.height = f[0], f[1], f[2], f[3], f[4], f[5]
+        byte_order, bpp, self.stride, masks, ncolors = f[7], f[11], f[12], f[14:17], f[19]
+        if version != 7 or fmt != 2 or bpp not in (24, 32) or depth != 24:
+            raise RuntimeError("unexpected XWD dump: version %d, format %d, %d bpp" % (version, fmt, bpp))
+        self.step = bpp // 8
+        self.pixels = data[header + 12 * ncolors:]
+
+        def index(mask):
+            shift = {0xFF: 0, 0xFF00: 1, 0xFF0000: 2}[mask]
+            return shift if byte_order == 0 else self.step - 1 - shift
+
+        self.rgb_index = [index(m) for m in masks]
+
+    def pixel(self, x, y):
+        base = y * self.stride + x * self.step
+        return tuple(self.pixels[base + i] for i in self.rgb_index)
+
+
+def screenshot(window):
+    return Image(tool(["xwd", "-silent", "-id", str(window)], binary=True))
+
+
+def cell_fill_point(row, col):
+    # In the band above the label, clear of the frame.
+    return (16 + 164 * col + 20, 52 + 102 * row + 12)
+
+
+def cell_label_point(row, col):
+    return (16 + 164 * col + 80, 52 + 102 * row + 50)
+
+
+def cell_bare_point(row, col):
+    return (16 + 164 * col + 20, 52 + 102 * row + 85)
+
+
+def find_window(title, timeout=START_TIMEOUT, managed=True):
+    pattern = "^%s$" % re.escape(title)
+
+    def probe():
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=STEP_TIMEOUT).stdout
+        ids = out.split()
+        return int(ids[0]) if ids else None
+
+    window = wait_until(probe, timeout, "the window %r to be shown" % title)
+    if managed:
+        wait_managed(window, timeout)
+    return window
+
+
+def wait_managed(window, timeout):
+    """Waits until the window manager has framed, placed and activated the window: a click sent earlier may
+    land where the window no longer is, or be taken by the window manager."""
+    last = []
+
+    def probe():
+        if "=" not in tool(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"]):
+            return False
+        active = re.search(r"window id # (0x[0-9a-f]+)", tool(["xprop", "-root", "_NET_ACTIVE_WINDOW"]))
+        if not active or int(active.group(1), 16) != window:
+            return False
+        out = tool(["xwininfo", "-id", str(window)])
+        place = re.findall(r"Absolute upper-left [XY]:\s*(-?\d+)", out)
+        stable = last == [place]
+        last[:] = [place]
+        return stable
+
+    wait_until(probe, timeout, "the window manager to frame, place and activate the window")
+
+
+def client_size(window):
+    out = tool(["xwininfo", "-id", str(window)])
+    return (int(re.search(r"Width:\s*(\d+)", out).group(1)), int(re.search(r"Height:\s*(\d+)", out).group(1)))
+
+
+def wait_for_colours(window, expected, what, timeout=STEP_TIMEOUT):
+    """expected: {(x, y): colour}; waits until every point shows its colour."""
+    seen = {}
+
+    def probe():
+        img = screenshot(window)
+        seen.update({p: img.pixel(*p) for p in expected})
+        return all(seen[p] == c for p, c in expected.items())
+
+    started = time.monotonic()
+    try:
+        wait_until(probe, timeout, what)
+    except CheckFailed as e:
+        raise CheckFailed("%s; seen %s, expected %s" % (e, seen, expected))
+    log("seen %s after %.2f s" % (what, time.monotonic() - started))
+
+
+def click(window, point):
+    # Client coordinates; no click delay, so that a run of clicks stays short.
+    tool(["xdotool", "mousemove", "--window", str(window), str(point[0]), str(point[1]),
+          "click", "--delay", "0", "1"])
+    # openbox takes each press with a synchronous grab and replays it; until it has, the server holds the
+    # button events back, but not a pointer warp. The next click's warp would overtake this release and
+    # scramble both clicks, so wait until the server has let the button go.
+    wait_until(lambda: not pointer_buttons_down(), STEP_TIMEOUT, "the server to release the mouse button")
+
+
+def pointer_buttons_down():
+    xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XQueryPointer.argtypes = ([ctypes.c_void_p, ctypes.c_ulong] + [ctypes.POINTER(ctypes.c_ulong)] * 2 +
+                                   [ctypes.POINTER(ctypes.c_int)] * 4 + [ctypes.POINTER(ctypes.c_uint)])
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("cannot open the display %s" % os.environ.get("DISPLAY"))
+    try:
+        windows = [ctypes.c_ulong() for _ in range(2)]
+        coords = [ctypes.c_int() for _ in range(4)]
+        mask = ctypes.c_uint()
+        xlib.XQueryPointer(display, xlib.XDefaultRootWindow(display), *[ctypes.byref(v) for v in windows],
+                           *[ctypes.byref(v) for v in coords], ctypes.byref(mask))
+    finally:
+        xlib.XCloseDisplay(display)
+    return mask.value & 0x1F00  # Button1Mask .. Button5Mask
+
+
+def park_pointer():
+    tool(["xdotool", "mousemove", "1275", "1019"])
+
+
+def play(window):
+    """What a pupil does in a short session: a right pair, a wrong pair, the help box opened and closed, another
+    task. Each step is checked on the screen, so a step that did not arrive fails here."""
+    (expr, answer), (wrong_expr, wrong_answer) = RIGHT_PAIR, WRONG_PAIR
+    park_pointer()
+    wait_for_colours(window, {cell_fill_point(*expr): BTN_FACE, cell_fill_point(*answer): INACTIVE_CAPTION},
+                     "the board of task 1 to be painted", START_TIMEOUT)
+    click(window, cell_label_point(*expr))
+    click(window, cell_bare_point(*answer))
+    park_pointer()
+    wait_for_colours(window, {cell_fill_point(*expr): INACTIVE_CAPTION, cell_fill_point(*answer): BTN_FACE},
+                     "a right pair to swap its cells' colours")
+    click(window, cell_bare_point(*wrong_expr))
+    click(window, cell_label_point(*wrong_answer))
+    park_pointer()
+    wait_for_colours(window, {cell_fill_point(*wrong_answer): RED}, "a wrong answer to turn red")
+    click(window, BUTTON_HELP)
+    park_pointer()
+    wait_for_colours(window, {HELP_PROBE: WHITE}, "the help box to open")
+    click(window, BUTTON_HELP_CLOSE)
+    park_pointer()
+    wait_for_colours(window, {HELP_PROBE: BTN_FACE}, "the help box to close")
+    click(window, BUTTON_TASK2)
+    park_pointer()
+    wait_for_colours(window, {cell_fill_point(*expr): BTN_FACE, cell_fill_point(*wrong_answer): INACTIVE_CAPTION},
+                     "task 2 to start with a fresh board")
+
+
+def close_with_exit_button(window, process, timeout=EXIT_TIMEOUT):
+    click(window, BUTTON_EXIT)
+    try:
+        return process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        raise CheckFailed("the program did not end within %.0f s of a click on \"выход\"" % timeout)
+
+
+def stop(process):
+    if process.poll() is None:
+        process.kill()
+        process.wait()
+
+
+# --- strace -------------------------------------------------------------------------------------------------
+
+LINE = re.compile(r"^(?P<call>\w+)\((?P<args>.*)\)\s+=\s+(?P<ret>-?\d+|\?|0x[0-9a-f]+)(?P<rest>.*)$")
+WRITE_FLAGS = re.compile(r"\bO_(WRONLY|RDWR|CREAT|TRUNC|TMPFILE|APPEND)\b")
+UNIX_TARGET = re.compile(r'sa_family=AF_UNIX, sun_path=(@?)"([^"]*)"')
+FAMILY = re.compile(r"\b(AF_\w+|PF_\w+)\b")
+CHANGES = {"mkdir", "mkdirat", "rmdir", "unlink", "unlinkat", "rename", "renameat", "renameat2", "link",
+           "linkat", "symlink", "symlinkat", "mknod", "mknodat", "truncate", "chmod", "fchmodat", "chown",
+           "lchown", "fchownat", "utime", "utimes", "utimensat", "futimesat", "setxattr", "lsetxattr",
+           "removexattr", "lremovexattr", "mount", "umount2", "chroot", "swapon", "swapoff", "acct"}
+SERVING = {"bind", "listen", "accept", "accept4"}
+NSCD_SOCKETS = {"/var/run/nscd/socket", "/run/nscd/socket"}
+
+
+def read_traces(prefix):
+    """{pid: [lines]} of strace -ff output files PREFIX.PID."""
+    traces = {}
+    for path in glob.glob(prefix + ".*"):
+        pid = int(path.rsplit(".", 1)[1])
+        with open(path, encoding="utf-8", errors="replace") as f:
+            traces[pid] = f.read().splitlines()
+    return traces
+
+
+def exit_line(lines):
+    for line in reversed(lines):
+        if line.startswith("+++ "):
+            return line
+    return None
+
+
+def display_socket_names(display):
+    n = re.match(r"^[^:]*:(\d+)", display).group(1)
+    return {("@", "/tmp/.X11-unix/X" + n), ("", "/tmp/.X11-unix/X" + n)}
+
+
+def judge_trace(traces, program, env, bus_address):
+    """Goes through every traced call. Returns the violations, the allowances used, and every write-open,
+    change, socket and connection seen, before any allowance."""
+    display = display_socket_names(env["DISPLAY"])
+    runtime_dir = env["XDG_RUNTIME_DIR"]
+    if bus_address:
+        m = re.search(r"(?:^|;)unix:(?:[^;]*,)?(path|abstract)=([^,;]+)", bus_address)
+        bus_path = ("@" if m.group(1) == "abstract" else "", m.group(2)) if m else None
+        bus_reason = "the toolkit's accessibility bridge asks the session bus whether an accessibility bus runs: "
+    else:
+        # Given no bus, the program names the user's usual one, so that D-Bus never starts a bus of its own.
+        bus_path = ("", os.path.join(runtime_dir, "bus"))
+        bus_reason = ("the toolkit's accessibility bridge looks for the session bus where a desktop keeps it, "
+                      "in the runtime directory: ")
+    violations, allowed, seen = [], [], []
+    main_pids = [pid for pid, lines in traces.items()
+                 if lines and lines[0].startswith('execve("%s"' % program)]
+    for pid, lines in sorted(traces.items()):
+        for number, line in enumerate(lines):
+            m = LINE.match(line)
+            if not m:
+                continue
+            call, args, ret, rest = m.group("call", "args", "ret", "rest")
+            where = "[pid %d] %s" % (pid, line)
+            if call in ("open", "openat", "openat2", "creat"):
+                if call == "creat" or WRITE_FLAGS.search(args):
+                    seen.append(where)
+                    violations.append("opened a file for writing: " + where)
+            elif call in CHANGES:
+                seen.append(where)
+                if call == "mkdir" and args.startswith('"%s",' % runtime_dir) and "EEXIST" in rest:
+                    allowed.append("the toolkit makes sure its runtime directory XDG_RUNTIME_DIR exists "
+                                   "(mkdir, which finds it there): " + where)
+                else:
+                    violations.append("changed the file system: " + where)
+            elif call in ("socket", "socketpair"):
+                seen.append(where)
+                family = FAMILY.search(args)
+                if not family or family.group(1) not in ("AF_UNIX", "PF_UNIX", "AF_LOCAL"):
+                    violations.append("opened a socket other than a local one: " + where)
+            elif call in ("connect", "sendto", "sendmsg") and "sa_family" in args:
+                seen.append(where)
+                target = UNIX_TARGET.search(args)
+                if target and (target.group(1), target.group(2)) in display:
+                    allowed.append("the display connection: " + where)
+                elif target and target.group(2) in NSCD_SOCKETS and not target.group(1):
+                    allowed.append("glibc asks its name service cache (nscd), if one runs, for a user or "
+                                   "group entry; a read-only query: " + where)
+                elif target and bus_path and (target.group(1), target.group(2)) == bus_path:
+                    allowed.append(bus_reason + where)
+                else:
+                    violations.append("connected to something other than the display: " + where)
+            elif call in SERVING:
+                seen.append(where)
+                violations.append("offered a socket to others: " + where)
+            elif call in ("execve", "execveat"):
+                if not (pid in main_pids and number == 0):
+                    seen.append(where)
+                    violations.append("started another program: " + where)
+            elif call in ("fork", "vfork") or (call in ("clone", "clone3") and "CLONE_THREAD" not in args):
+                seen.append(where)
+                violations.append("started a process: " + where)
+    return violations, allowed, seen
+
+
+@contextlib.contextmanager
+def private_session_bus(env, workdir):
+    """A session bus daemon of this check's own, as a desktop session has one; its address goes into env."""
+    path = os.path.join(workdir, "session-bus")
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--address=unix:path=" + path,
+                               "--print-address=1"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+    try:
+        # The daemon prints its address once it listens.
+        ready, _, _ = select.select([daemon.stdout], [], [], START_TIMEOUT)
+        address = daemon.stdout.readline().decode().strip() if ready else ""
+        if not address:
+            raise CheckFailed("the private session bus did not start")
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        log("private session bus: %s" % address)
+        yield address
+    finally:
+        stop(daemon)
+
+
+def end_traced(prefix):
+    """Ends every traced process that has not ended yet: the program and whatever it started, all for this
+    check alone. Returns their pids."""
+    alive = [pid for pid, lines in read_traces(prefix).items() if not exit_line(lines)]
+    for pid in alive:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass  # a thread of a process already ended, or gone by itself meanwhile
+    return alive
+
+
+def run_traced(program, title, env, workdir):
+    """Runs the program under strace, plays a short session, closes it with "выход" and judges the trace."""
+    prefix = os.path.join(workdir, "trace")
+    # strace follows every thread and process the program makes; one file per pid keeps lines whole.
+    command = ["strace", "-ff", "-q", "-s", "256", "-e", "trace=%file,%network,%process", "-o", prefix, "--",
+               program]
+    log("running: %s" % " ".join(command))
+    tracer = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        window = find_window(title)
+        play(window)
+        click(window, BUTTON_EXIT)
+        # The program has ended when its own trace says so; the tracer ends only once every process the
+        # program started has ended as well.
+        ended = wait_until(lambda: [exit_line(lines) for pid, lines in read_traces(prefix).items()
+                                    if lines and lines[0].startswith('execve("%s"' % program)
+                                    and exit_line(lines)],
+                           EXIT_TIMEOUT, "the program to end after a click on \"выход\"")
+        try:
+            tracer.wait(EXIT_TIMEOUT)
+            lingering = []
+        except subprocess.TimeoutExpired:
+            lingering = end_traced(prefix)
+            tracer.wait(EXIT_TIMEOUT)
+    finally:
+        if tracer.poll() is None:
+            end_traced(prefix)
+        stop(tracer)
+    err = tracer.communicate()[1]
+    traces = read_traces(prefix)
+    violations, allowed, seen = judge_trace(traces, program, env, env.get("DBUS_SESSION_BUS_ADDRESS"))
+    for pid in lingering:
+        violations.append("process %d, started by the program, outlived it: %s"
+                          % (pid, (traces.get(pid) or ["?"])[0]))
+    if ended[0] != "+++ exited with 0 +++":
+        violations.append("the program did not end with exit code 0: %s" % ended[0])
+    log("%d processes and threads traced, %d calls" % (len(traces), sum(len(v) for v in traces.values())))
+    log("every write-open, change, socket and connection seen (before allowances):")
+    for line in seen or ["(none)"]:
+        log("  " + line)
+    log("allowed:")
+    for line in allowed or ["(none)"]:
+        log("  " + line)
+    if err.strip():
+        log("stderr:\n" + err.decode(errors="replace"))
+    if violations:
+        raise CheckFailed("the program reached outside itself:\n  " + "\n  ".join(violations))
+
+
+def check_isolation(args, workdir):
+    # The program writes no file, makes no directory, opens no connection but its display's and the desktop
+    # session bus's, and starts no other program, on a desktop that has a session bus.
+    env = clean_environment(workdir)
+    env = without_leak_check(env, "LeakSanitizer cannot stop the world under ptrace")
+    with private_session_bus(env, workdir):
+        run_traced(args.program, TITLES[args.edition], env, workdir)
+
+
+def check_isolation_no_bus(args, workdir):
+    # Without any session bus the program still writes nothing, connects to nothing but its display (and looks
+    # for the bus in its usual place) and starts no other program: D-Bus must not start a bus of its own.
+    env = clean_environment(workdir)
+    env = without_leak_check(env, "LeakSanitizer cannot stop the world under ptrace")
+    run_traced(args.program, TITLES[args.edition], env, workdir)
+
+
+# --- the other checks ---------------------------------------------------------------------------------------
+
+
+def start_and_close(program, title, argv, env):
+    process = subprocess.Popen([program] + argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        window = find_window(title)
+        size = client_size(window)
+        rc = close_with_exit_button(window, process)
+    finally:
+        stop(process)
+    out, err = process.communicate()
+    return rc, size, out.decode(errors="replace"), err.decode(errors="replace")
+
+
+def check_junk_args(args, workdir):
+    # Command-line arguments, the toolkit's own options among them, change nothing: the window still comes up
+    # on the X display, looks the same and closes with exit code 0.
+    env = clean_environment(workdir)
+    junk = ["--help", "-platform", "offscreen", "-style", "fusion", "--foo"]
+    title = TITLES[args.edition]
+    plain = start_and_close(args.program, title, [], env)
+    describe = "exit %d, client area %s, stdout %r, stderr %r"
+    log("without arguments: " + describe % plain)
+    with_junk = start_and_close(args.program, title, junk, env)
+    log("with %s: " % " ".join(junk) + describe % with_junk)
+    if with_junk[0] != 0:
+        raise CheckFailed("with arguments the program ended with %d, not 0" % with_junk[0])
+    if with_junk[1] != CLIENT_SIZE or plain[1] != CLIENT_SIZE:
+        raise CheckFailed("client area %s with arguments, %s without; designed %s"
+                          % (with_junk[1], plain[1], CLIENT_SIZE))
+    if with_junk[2] or with_junk[3] != plain[3]:
+        raise CheckFailed("the arguments changed what the program prints")
+
+
+def check_no_display(args, workdir):
+    # With no display at all, or one that is not there, the program ends at once with the toolkit's message and
+    # a failure exit code: no crash, no core, no hang.
+    env = clean_environment(workdir)
+    env.pop("DISPLAY", None)
+    used = {os.path.basename(p)[1:] for p in glob.glob("/tmp/.X11-unix/X*")}
+    absent = next(str(n) for n in range(4242, 5000) if str(n) not in used)
+    failures = []
+    for case, display in (("DISPLAY unset", None), ("DISPLAY=:%s, no server there" % absent, ":" + absent)):
+        run_env = dict(env)
+        if display:
+            run_env["DISPLAY"] = display
+        started = time.monotonic()
+        try:
+            p = subprocess.run([args.program], env=run_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               timeout=FAULT_DEADLINE)
+        except subprocess.TimeoutExpired:
+            failures.append("%s: still running after %.0f s" % (case, FAULT_DEADLINE))
+            continue
+        took = time.monotonic() - started
+        err = p.stderr.decode(errors="replace")
+        first = err.splitlines()[0] if err else ""
+        log("%s: exit %d after %.2f s; stderr:\n%s" % (case, p.returncode, took, err))
+        if p.returncode < 0:
+            failures.append("%s: killed by signal %s" % (case, signal.Signals(-p.returncode).name))
+        elif p.returncode == 0:
+            failures.append("%s: exit code 0" % case)
+        if "could not connect to display" not in first:
+            failures.append("%s: the first line is not the toolkit's message: %r" % (case, first))
+        if "Sanitizer" in err or "runtime error" in err:
+            failures.append("%s: a sanitizer report" % case)
+    if failures:
+        raise CheckFailed("\n  ".join(failures))
+
+
+def start_xvfb(workdir):
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=open(os.path.join(workdir, "xvfb.log"), "wb"))
+    os.close(write_end)
+    number = b""
+    end = time.monotonic() + START_TIMEOUT
+    # Xvfb writes the display number once it accepts clients, or closes the pipe when it dies.
+    while not number.endswith(b"\n"):
+        left = end - time.monotonic()
+        if left <= 0 or not select.select([read_end], [], [], left)[0]:
+            break
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip():
+        stop(server)
+        raise CheckFailed("Xvfb did not start")
+    return server, ":" + number.decode().strip()
+
+
+def check_x_server_gone(args, workdir):
+    # When the X server goes away under the running program, it ends by itself within the deadline, with a
+    # failure exit code and without a crash or a core.
+    env = clean_environment(workdir)
+    # The toolkit ends the process with exit() from inside the event loop; nothing is unwound, so everything
+    # still alive would count as leaked.
+    env = without_leak_check(env, "the toolkit exits from inside its event loop when the display goes")
+    server, display = start_xvfb(workdir)
+    env["DISPLAY"] = display
+    os.environ["DISPLAY"] = display  # for the X tools this script runs
+    program = None
+    try:
+        program = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        window = find_window(TITLES[args.edition], managed=False)  # no window manager here
+        wait_for_colours(window, {cell_fill_point(0, 0): BTN_FACE}, "the board to be painted", START_TIMEOUT)
+        server.kill()
+        server.wait()
+        killed = time.monotonic()
+        try:
+            rc = program.wait(FAULT_DEADLINE)
+        except subprocess.TimeoutExpired:
+            raise CheckFailed("the program still runs %.0f s after its X server was killed" % FAULT_DEADLINE)
+        took = time.monotonic() - killed
+    finally:
+        if program is not None:
+            stop(program)
+        stop(server)
+    out, err = program.communicate()
+    err = err.decode(errors="replace")
+    log("X server killed: the program ended %.2f s later with exit code %d; stderr:\n%s" % (took, rc, err))
+    if rc < 0:
+        raise CheckFailed("killed by signal %s" % signal.Signals(-rc).name)
+    if rc == 0:
+        raise CheckFailed("exit code 0 although the display is gone")
+    if "Sanitizer" in err or "runtime error" in err:
+        raise CheckFailed("a sanitizer report")
+
+
+def check_no_liberation_fonts(args, workdir):
+    # Without the Liberation fonts (only DejaVu there), the program still starts, reacts to clicks as designed
+    # and closes normally.
+    env = clean_environment(workdir)
+    conf = os.path.join(workdir, "fonts.conf")
+    with open(conf, "w") as f:
+        f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                "<fontconfig>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n</fontconfig>\n")
+    env["FONTCONFIG_FILE"] = conf
+    if shutil.which("fc-list"):
+        families = subprocess.run(["fc-list", ":", "family"], env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, timeout=STEP_TIMEOUT).stdout.decode()
+        if "Liberation" in families or "DejaVu" not in families:
+            raise CheckFailed("the private font configuration does not do what it should: %r" % families)
+        log("font families available: %s" % ", ".join(sorted(set(families.split("\n")) - {""})))
+    process = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        window = find_window(TITLES[args.edition])
+        if client_size(window) != CLIENT_SIZE:
+            raise CheckFailed("client area %s, designed %s" % (client_size(window), CLIENT_SIZE))
+        play(window)
+        rc = close_with_exit_button(window, process)
+    finally:
+        stop(process)
+    err = process.communicate()[1].decode(errors="replace")
+    log("without Liberation: exit %d; stderr %r" % (rc, err))
+    if rc != 0:
+        raise CheckFailed("exit code %d" % rc)
+
+
+def check_session(args, workdir):
+    # A short session of clicks on the real window, under the given wrapper, ends with exit code 0.
+    env = clean_environment(workdir)
+    command = shlex.split(args.wrapper) + [args.program]
+    log("running: %s" % " ".join(command))
+    # With a private session bus, as on a desktop.
+    with private_session_bus(env, workdir):
+        process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            window = find_window(TITLES[args.edition])
+            play(window)
+            rc = close_with_exit_button(window, process, START_TIMEOUT)
+        finally:
+            stop(process)
+    err = process.communicate()[1].decode(errors="replace")
+    if rc != 0:
+        raise CheckFailed("exit code %d; stderr:\n%s" % (rc, err))
+
+
+CHECKS = {
+    "isolation": check_isolation,
+    "isolation-no-bus": check_isolation_no_bus,
+    "junk-args": check_junk_args,
+    "no-display": check_no_display,
+    "x-server-gone": check_x_server_gone,
+    "no-liberation-fonts": check_no_liberation_fonts,
+    "session": check_session,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("check", choices=sorted(CHECKS))
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--edition", required=True, choices=sorted(TITLES))
+    parser.add_argument("--wrapper", default="", help="session: command words to start the program with")
+    args = parser.parse_args()
+    args.program = os.path.abspath(args.program)
+    started = time.monotonic()
+    with tempfile.TemporaryDirectory(prefix="kvarn-stress-") as workdir:
+        try:
+            CHECKS[args.check](args, workdir)
+        except CheckFailed as e:
+            log("FAIL %s (%s): %s" % (args.check, args.edition, e))
+            return 1
+    log("PASS %s (%s) in %.1f s" % (args.check, args.edition, time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
