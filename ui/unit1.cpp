@@ -20,10 +20,10 @@ const QFont &FontOf(TFontId id)
     static const std::array<QFont, 5> fonts = [] {
         std::array<QFont, 5> made;
         for (int i = 0; i < static_cast<int>(made.size()); ++i) {
-            const TFontSpec spec = FontSpecOf(static_cast<TFontId>(i));
-            QFont font(ToQString(spec.Family));
-            font.setPixelSize(spec.Height);
-            font.setItalic(spec.Italic);
+            const TFontSpec described = FontSpecOf(static_cast<TFontId>(i));
+            QFont font(ToQString(described.Family));
+            font.setPixelSize(described.Height);
+            font.setItalic(described.Italic);
             font.setWeight(QFont::Normal);
             // Whole-pixel advances, so that texts are exactly as wide as the layout expects.
             font.setHintingPreference(QFont::PreferFullHinting);
@@ -143,12 +143,34 @@ void TForm1::BuildControls(const std::vector<TControlDesc> &controls)
 QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
 {
     QWidget *widget = nullptr;
-    TClickable *clickable = nullptr;
-    const QString caption = ToQString(desc.Caption);
+    switch (desc.Kind) {
+    case ckGroupBox:
+        widget = new TGroupBox(parent);
+        break;
+    case ckLabel:
+        widget = new TLabel(parent);
+        break;
+    case ckPanel:
+        widget = new TPanel(parent);
+        break;
+    case ckBitBtn:
+        widget = new TBitBtn(parent);
+        break;
+    case ckImage:
+        widget = new TImage(parent);
+        break;
+    }
+    widget->setObjectName(ToQString(desc.Name));
+    // Place and font first: a label that follows its text or wraps it measures it in both.
+    widget->setGeometry(desc.Left, desc.Top, desc.Width, desc.Height);
+    if (desc.Font)
+        widget->setFont(FontOf(*desc.Font));
 
+    const QString caption = ToQString(desc.Caption);
+    const THandler *handler = HandlerNamed(desc.OnClick);
     switch (desc.Kind) {
     case ckGroupBox: {
-        auto *box = new TGroupBox(parent);
+        auto *box = static_cast<TGroupBox *>(widget);
         box->Tag = desc.Tag;
         box->SetCaption(caption);
         // A box without a colour of its own shows its parent's.
@@ -156,56 +178,37 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
         box->SetColor(desc.Color.value_or(parentBox ? parentBox->Color() : m_form.Color));
         if (desc.Cursor == cuHandPoint)
             box->setCursor(Qt::PointingHandCursor);
-        widget = clickable = box;
         break;
     }
     case ckLabel: {
-        auto *label = new TLabel(parent);
-        label->setGeometry(desc.Left, desc.Top, desc.Width, desc.Height);
-        if (desc.Font)
-            label->setFont(FontOf(*desc.Font));
+        auto *label = static_cast<TLabel *>(widget);
         label->SetTextColor(desc.Color.value_or(clWindowText));
         label->Configure(desc.AutoSize, desc.Centered, desc.WordWrap);
         label->SetCaption(caption);
-        widget = clickable = label;
         break;
     }
-    case ckPanel: {
-        auto *panel = new TPanel(parent);
-        panel->SetCaption(caption);
-        widget = panel;
+    case ckPanel:
+        static_cast<TPanel *>(widget)->SetCaption(caption);
         break;
-    }
     case ckBitBtn: {
-        auto *button = new TBitBtn(parent);
+        auto *button = static_cast<TBitBtn *>(widget);
         button->setText(caption);
-        if (const THandler *handler = HandlerNamed(desc.OnClick))
+        if (handler != nullptr)
             connect(button, &QAbstractButton::clicked, this, [run = *handler, button] { run(button); });
-        widget = button;
         break;
     }
     case ckImage: {
-        auto *image = new TImage(parent);
+        // The picture gives the control its size.
         const QString picture = ToQString(desc.Picture);
-        image->SetPicture(TGIFImage::FromResource(picture),
-                          [picture](qreal ratio) { return TGIFImage::FromResource(picture, ratio); });
-        widget = image;
+        static_cast<TImage *>(widget)->SetPicture(TGIFImage::FromResource(picture), [picture](qreal ratio) {
+            return TGIFImage::FromResource(picture, ratio);
+        });
         break;
     }
     }
 
-    widget->setObjectName(ToQString(desc.Name));
-    if (desc.Font && desc.Kind != ckLabel)
-        widget->setFont(FontOf(*desc.Font));
-    // Labels and pictures size themselves after their text or picture.
-    if (desc.Kind != ckLabel && desc.Kind != ckImage)
-        widget->setGeometry(desc.Left, desc.Top, desc.Width, desc.Height);
-    else if (desc.Kind == ckImage)
-        widget->move(desc.Left, desc.Top);
-    if (clickable != nullptr) {
-        if (const THandler *handler = HandlerNamed(desc.OnClick))
-            clickable->OnClick = [run = *handler, widget] { run(widget); };
-    }
+    if (auto *clickable = dynamic_cast<TClickable *>(widget); clickable != nullptr && handler != nullptr)
+        clickable->OnClick = [run = *handler, widget] { run(widget); };
     return widget;
 }
 
