@@ -1,5 +1,9 @@
 #include "exercise_set.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
 // The three boards as the window is designed. Expression Tags run row by row through the top-left triangle in
 // every task; only the answer corner is shuffled per task. The designed captions are the addition texts in
 // both editions, three of them with the spacing the window was drawn with.
@@ -81,6 +85,85 @@ constexpr std::array<TBoardMap, kTaskCount> kBoardMaps = {{
      }}},
 }};
 
+namespace {
+
+constexpr const TBoardPair *FindBoardPair(const TBoardMap &board, TCellPos pos)
+{
+    for (const TBoardPair &pair : board.Pairs)
+        if ((RoleAt(pos) == rlExpression ? pair.ExpressionPos : pair.AnswerPos) == pos)
+            return &pair;
+    return nullptr;
+}
+
+constexpr const TBlankBox *FindBlankBox(const TBoardMap &board, TCellPos pos)
+{
+    for (const TBlankBox &blank : board.BlankBoxes)
+        if (blank.Pos == pos)
+            return &blank;
+    return nullptr;
+}
+
+// Each position of the board has exactly its own cell: a pair for an expression or answer position, whose
+// Tag is its place in the pairs, and a box for a blank one.
+constexpr bool EveryPositionHasItsCell(const TBoardMap &board)
+{
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int col = 0; col < kBoardSize; ++col) {
+            const TCellPos pos{row, col};
+            int found = 0;
+            for (const TBoardPair &pair : board.Pairs)
+                found += (RoleAt(pos) == rlExpression ? pair.ExpressionPos : pair.AnswerPos) == pos;
+            for (const TBlankBox &blank : board.BlankBoxes)
+                found += blank.Pos == pos;
+            if (found != 1 || (RoleAt(pos) == rlBlank) != (FindBlankBox(board, pos) != nullptr))
+                return false;
+        }
+    }
+    for (std::size_t i = 0; i < board.Pairs.size(); ++i) {
+        const TBoardPair &pair = board.Pairs[i];
+        if (pair.Tag != static_cast<int>(i) + 1 || RoleAt(pair.ExpressionPos) != rlExpression ||
+            RoleAt(pair.AnswerPos) != rlAnswer)
+            return false;
+    }
+    return true;
+}
+
+static_assert(EveryPositionHasItsCell(kBoardMaps[0]) && EveryPositionHasItsCell(kBoardMaps[1]) &&
+              EveryPositionHasItsCell(kBoardMaps[2]));
+static_assert(kBoardMaps[0].TaskNo == 1 && kBoardMaps[1].TaskNo == 2 && kBoardMaps[2].TaskNo == 3);
+
+template <std::size_t... Index>
+TTaskSheet ComposeSheet(const TBoardMap &board, std::string_view caption,
+                        const std::array<TPairTexts, kPairCount> &texts, std::index_sequence<Index...>)
+{
+    return {
+        board, caption, {{TTaskPair{board.Pairs[Index], texts[Index].Expression, texts[Index].Answer}...}}};
+}
+
+} // namespace
+
+void board_detail::LookupFailed(const char *what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+const TBoardPair &BoardPairAt(const TBoardMap &board, TCellPos pos)
+{
+    const TBoardPair *pair = RoleAt(pos) == rlBlank ? nullptr : FindBoardPair(board, pos);
+    if (!pair)
+        board_detail::LookupFailed("BoardPairAt: no pair at a blank position or off the board");
+    return *pair;
+}
+
+std::string_view BlankBoxAt(const TBoardMap &board, TCellPos pos)
+{
+    const TBlankBox *blank = FindBlankBox(board, pos);
+    if (!blank)
+        board_detail::LookupFailed("BlankBoxAt: no blank box at an expression or answer position");
+    return blank->Box;
+}
+
 const TTaskPair *PairAt(const TExerciseSet &set, int taskNo, TCellPos pos)
 {
     if (taskNo < 1 || taskNo > kTaskCount)
@@ -94,30 +177,10 @@ const TTaskPair *PairAt(const TExerciseSet &set, int taskNo, TCellPos pos)
 
 TExerciseSet ComposeExerciseSet(const TEditionTexts &texts)
 {
-    TExerciseSet set;
-    set.Edition = texts.Edition;
-    set.WindowCaption = texts.WindowCaption;
-    for (std::size_t t = 0; t < set.Tasks.size(); ++t) {
-        const TBoardMap &board = kBoardMaps[t];
-        TTaskSheet &sheet = set.Tasks[t];
-        sheet.TaskNo = board.TaskNo;
-        sheet.Panel = board.Panel;
-        sheet.PanelCaption = texts.PanelCaptions[t];
-        sheet.BlankBoxes = board.BlankBoxes;
-        for (std::size_t p = 0; p < sheet.Pairs.size(); ++p) {
-            const TBoardPair &cell = board.Pairs[p];
-            sheet.Pairs[p] = TTaskPair{
-                .Tag = cell.Tag,
-                .ExpressionText = texts.Pairs[t][p].Expression,
-                .AnswerText = texts.Pairs[t][p].Answer,
-                .ExpressionPos = cell.ExpressionPos,
-                .AnswerPos = cell.AnswerPos,
-                .ExpressionBox = cell.ExpressionBox,
-                .ExpressionLabel = cell.ExpressionLabel,
-                .AnswerBox = cell.AnswerBox,
-                .AnswerLabel = cell.AnswerLabel,
-            };
-        }
-    }
-    return set;
+    constexpr auto pairs = std::make_index_sequence<kPairCount>{};
+    return {texts.Edition,
+            texts.WindowCaption,
+            {{ComposeSheet(kBoardMaps[0], texts.PanelCaptions[0], texts.Pairs[0], pairs),
+              ComposeSheet(kBoardMaps[1], texts.PanelCaptions[1], texts.Pairs[1], pairs),
+              ComposeSheet(kBoardMaps[2], texts.PanelCaptions[2], texts.Pairs[2], pairs)}}};
 }

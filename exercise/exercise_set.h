@@ -9,6 +9,7 @@
 // match.h         the rules: the run-time state of the board and the three operations that change it.
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 enum TEdition
@@ -52,6 +53,32 @@ constexpr TCellRole RoleAt(TCellPos pos)
 inline constexpr std::array<TCellPos, kPairCount> kAnswerBoardOrder = {
     {{2, 4}, {3, 3}, {3, 4}, {4, 2}, {4, 3}, {4, 4}}};
 
+namespace board_detail {
+// Says what was looked up and aborts: a lookup that misses is a fault of the program, never of the pupil.
+[[noreturn]] void LookupFailed(const char *what);
+} // namespace board_detail
+
+// Where an answer position stands in kAnswerBoardOrder. Only answer positions have a place: asking for any
+// other fails to compile in a constant expression and aborts at run time.
+constexpr std::size_t AnswerOrderIndex(TCellPos pos)
+{
+    for (std::size_t i = 0; i < kAnswerBoardOrder.size(); ++i)
+        if (kAnswerBoardOrder[i] == pos)
+            return i;
+    board_detail::LookupFailed("AnswerOrderIndex: not an answer position");
+}
+
+// The board order lists every answer position once, and nothing else.
+static_assert([] {
+    int answers = 0;
+    for (int row = 0; row < kBoardSize; ++row)
+        for (int col = 0; col < kBoardSize; ++col)
+            if (RoleAt({row, col}) == rlAnswer &&
+                kAnswerBoardOrder[AnswerOrderIndex({row, col})] == TCellPos{row, col})
+                ++answers;
+    return answers == kPairCount;
+}());
+
 struct TBlankBox
 {
     TCellPos Pos;
@@ -84,26 +111,33 @@ struct TBoardMap
 // The three boards, defined in board.cpp.
 extern const std::array<TBoardMap, kTaskCount> kBoardMaps;
 
+// The board's pair under an edition's two texts. The names and positions stay the board's own: the pair
+// refers to them under the names it has always had instead of holding copies.
 struct TTaskPair
 {
-    int Tag = 0;
+    const TBoardPair &Board;
     std::string_view ExpressionText; // what starting the task writes into the expression label
     std::string_view AnswerText;     // what starting the task writes into the answer label
-    TCellPos ExpressionPos;
-    TCellPos AnswerPos;
-    std::string_view ExpressionBox;
-    std::string_view ExpressionLabel;
-    std::string_view AnswerBox;
-    std::string_view AnswerLabel;
+
+    const int &Tag = Board.Tag;
+    const TCellPos &ExpressionPos = Board.ExpressionPos;
+    const TCellPos &AnswerPos = Board.AnswerPos;
+    const std::string_view &ExpressionBox = Board.ExpressionBox;
+    const std::string_view &ExpressionLabel = Board.ExpressionLabel;
+    const std::string_view &AnswerBox = Board.AnswerBox;
+    const std::string_view &AnswerLabel = Board.AnswerLabel;
 };
 
+// One task of an edition: the board it is played on, with the edition's caption and texts.
 struct TTaskSheet
 {
-    int TaskNo = 0;
-    std::string_view Panel;
+    const TBoardMap &Board;
     std::string_view PanelCaption;
     std::array<TTaskPair, kPairCount> Pairs; // indexed by Tag - 1
-    std::array<TBlankBox, kBlankCount> BlankBoxes;
+
+    const int &TaskNo = Board.TaskNo;
+    const std::string_view &Panel = Board.Panel;
+    const std::array<TBlankBox, kBlankCount> &BlankBoxes = Board.BlankBoxes;
 
     constexpr const TTaskPair &Pair(int tag) const { return Pairs[static_cast<std::size_t>(tag - 1)]; }
 };
@@ -125,6 +159,11 @@ template <> const TExerciseSet &ExerciseSetOf<edSubtraction>();
 
 // The pair of a task whose expression or answer cell lies at pos, or nullptr for a blank position.
 const TTaskPair *PairAt(const TExerciseSet &set, int taskNo, TCellPos pos);
+
+// The board's pair at an expression or answer position, and the box of a blank position. Every board is
+// checked at compile time to have each; asking for the wrong kind of position aborts.
+const TBoardPair &BoardPairAt(const TBoardMap &board, TCellPos pos);
+std::string_view BlankBoxAt(const TBoardMap &board, TCellPos pos);
 
 // What an edition says about its board: a caption per task and the two texts of every pair.
 struct TPairTexts

@@ -156,12 +156,6 @@ void AppendSidePanel(std::vector<TControlDesc> &controls)
     controls.push_back(Button("BitBtn6", "GroupBox27", 8, 488, 169, "выход", "BitBtn6Click"));
 }
 
-int AnswerOrderIndex(TCellPos pos)
-{
-    const auto *found = std::find(kAnswerBoardOrder.begin(), kAnswerBoardOrder.end(), pos);
-    return static_cast<int>(std::distance(kAnswerBoardOrder.begin(), found));
-}
-
 void AppendCell(std::vector<TControlDesc> &controls, const TBoardMap &board, TCellPos pos, TEdition edition)
 {
     const std::string_view panel = board.Panel;
@@ -170,18 +164,14 @@ void AppendCell(std::vector<TControlDesc> &controls, const TBoardMap &board, TCe
     const TCellRole role = RoleAt(pos);
 
     if (role == rlBlank) {
-        const auto *blank = std::find_if(board.BlankBoxes.begin(), board.BlankBoxes.end(),
-                                         [pos](const TBlankBox &b) { return b.Pos == pos; });
-        TControlDesc box = Box(blank->Box, panel, left, top, kCellWidth, kCellHeight);
+        TControlDesc box = Box(BlankBoxAt(board, pos), panel, left, top, kCellWidth, kCellHeight);
         box.Color = clWhite;
         controls.push_back(box);
         return;
     }
 
     const bool expression = role == rlExpression;
-    const auto *pair = std::find_if(board.Pairs.begin(), board.Pairs.end(), [&](const TBoardPair &p) {
-        return (expression ? p.ExpressionPos : p.AnswerPos) == pos;
-    });
+    const TBoardPair *pair = &BoardPairAt(board, pos);
     const std::string_view boxName = expression ? pair->ExpressionBox : pair->AnswerBox;
     const std::string_view labelName = expression ? pair->ExpressionLabel : pair->AnswerLabel;
     const std::string_view caption =

@@ -479,12 +479,11 @@ void TestExerciseData::controlNames()
         QCOMPARE(Q(pair.AnswerBox), boxes[GridIndex(pair.AnswerPos)]);
         QCOMPARE(Q(pair.AnswerLabel), labels[GridIndex(pair.AnswerPos)]);
         QCOMPARE(designed.Tag, tag);
-        QCOMPARE(designed.ExpressionPos, pair.ExpressionPos);
-        QCOMPARE(designed.AnswerPos, pair.AnswerPos);
-        QCOMPARE(Q(designed.ExpressionBox), Q(pair.ExpressionBox));
-        QCOMPARE(Q(designed.ExpressionLabel), Q(pair.ExpressionLabel));
-        QCOMPARE(Q(designed.AnswerBox), Q(pair.AnswerBox));
-        QCOMPARE(Q(designed.AnswerLabel), Q(pair.AnswerLabel));
+        // The edition's pair is the board's own, not a copy that could drift from it.
+        QCOMPARE(&pair.Board, &designed);
+        QCOMPARE(&pair.ExpressionBox, &designed.ExpressionBox);
+        QCOMPARE(&BoardPairAt(board, pair.ExpressionPos), &designed);
+        QCOMPARE(&BoardPairAt(board, pair.AnswerPos), &designed);
     }
 
     // Thirteen entries, each on a distinct blank position with that position's box.
@@ -493,11 +492,9 @@ void TestExerciseData::controlNames()
         QCOMPARE(RoleAt(blank.Pos), rlBlank);
         QVERIFY(seen.insert(GridIndex(blank.Pos)).second);
         QCOMPARE(Q(blank.Box), boxes[GridIndex(blank.Pos)]);
+        QCOMPARE(Q(BlankBoxAt(board, blank.Pos)), boxes[GridIndex(blank.Pos)]);
     }
-    for (std::size_t i = 0; i < sheet.BlankBoxes.size(); ++i) {
-        QCOMPARE(board.BlankBoxes[i].Pos, sheet.BlankBoxes[i].Pos);
-        QCOMPARE(Q(board.BlankBoxes[i].Box), Q(sheet.BlankBoxes[i].Box));
-    }
+    QCOMPARE(&sheet.Board, &board);
 }
 
 void TestExerciseData::designedCaptions()
