@@ -214,17 +214,18 @@ void TFormBenchmark::clickCell()
         if (check)
             watchAll(true);
         for (const TTaskPair &pair : task.Pairs) {
+            // Wrong first, while the previous pair (solved, or none) is still selected: a solved pair's own
+            // answer would take no click.
+            const int errors = form.Match().State().ErrorCount;
+            const int beforeWrong = counter.Paints;
+            timedClick(centreOf(pair.AnswerBox), check ? nullptr : &byKind[Wrong]);
+            QCOMPARE(form.Match().State().ErrorCount, errors + 1);
+            if (check)
+                QVERIFY(counter.Paints > beforeWrong);
             const int before = counter.Paints;
             timedClick(centreOf(pair.ExpressionBox), check ? nullptr : &byKind[Select]);
             if (check)
                 QCOMPARE(counter.Paints, before); // the selection is not shown
-            const TTaskPair &other = task.Pair(pair.Tag % kPairCount + 1);
-            const int errors = form.Match().State().ErrorCount;
-            const int beforeWrong = counter.Paints;
-            timedClick(centreOf(other.AnswerBox), check ? nullptr : &byKind[Wrong]);
-            QCOMPARE(form.Match().State().ErrorCount, errors + 1);
-            if (check)
-                QVERIFY(counter.Paints > beforeWrong);
             const int beforeRight = counter.Paints;
             timedClick(centreOf(pair.AnswerBox), check ? nullptr : &byKind[Right]);
             if (check)

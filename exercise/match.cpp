@@ -19,30 +19,13 @@ constexpr bool IsOnBoard(TCellPos pos)
 
 } // namespace
 
-const TCellState &TMatchState::Cell(TCellRef ref) const
+TCellStatus TMatchState::Status(TCellRef cell) const
 {
-    const TTaskCells &task = Cells[static_cast<std::size_t>(ref.Task - 1)];
-    const auto index = static_cast<std::size_t>(ref.Tag - 1);
-    return ref.Role == rlAnswer ? task.Answer[index] : task.Expression[index];
-}
-
-TCellState &TMatchState::Cell(TCellRef ref)
-{
-    return const_cast<TCellState &>(static_cast<const TMatchState &>(*this).Cell(ref));
-}
-
-TMatchState DesignedMatchState()
-{
-    TMatchState state;
-    for (const TBoardMap &board : kBoardMaps) {
-        TTaskCells &cells = state.Cells[static_cast<std::size_t>(board.TaskNo - 1)];
-        for (const TBoardPair &pair : board.Pairs) {
-            const auto index = static_cast<std::size_t>(pair.Tag - 1);
-            cells.Expression[index] = {pair.DesignedExpressionCaption, clBtnFace};
-            cells.Answer[index] = {pair.DesignedAnswerCaption, clInactiveCaption};
-        }
-    }
-    return state;
+    const TCellStatus answer =
+        Answers[static_cast<std::size_t>(cell.Task - 1)][static_cast<std::size_t>(cell.Tag - 1)];
+    if (cell.Role == rlAnswer)
+        return answer;
+    return answer == csSolved ? csSolved : csOpen;
 }
 
 std::string CounterText(std::int32_t count)
@@ -50,9 +33,7 @@ std::string CounterText(std::int32_t count)
     return std::to_string(count);
 }
 
-TMatch::TMatch(const TExerciseSet &set, TMatchObserver *observer)
-    : m_set(set), m_observer(observer), m_state(DesignedMatchState())
-{}
+TMatch::TMatch(const TExerciseSet &set, TMatchObserver *observer) : m_set(set), m_observer(observer) {}
 
 void TMatch::ClearScore()
 {
@@ -71,24 +52,31 @@ void TMatch::StartTask(int task)
     if (m_observer)
         m_observer->TaskShown(task);
     ClearScore();
+    TaskAnswers(task).fill(csOpen);
 
     const TTaskSheet &sheet = m_set.Task(task);
+    const auto answerAt = [&sheet](TCellPos pos) -> const TTaskPair & {
+        return sheet.Pair(BoardPairAt(sheet.Board, pos).Tag);
+    };
     for (const TTaskPair &pair : sheet.Pairs)
         SetCaption({task, rlExpression, pair.Tag}, pair.ExpressionText);
-    for (const TCellPos pos : kAnswerBoardOrder) {
-        const TTaskPair &pair = *PairAt(m_set, task, pos);
-        SetCaption({task, rlAnswer, pair.Tag}, pair.AnswerText);
-    }
+    for (const TCellPos pos : kAnswerBoardOrder)
+        SetCaption({task, rlAnswer, answerAt(pos).Tag}, answerAt(pos).AnswerText);
     for (const TTaskPair &pair : sheet.Pairs)
         SetColor({task, rlExpression, pair.Tag}, clBtnFace);
     for (const TCellPos pos : kAnswerBoardOrder)
-        SetColor({task, rlAnswer, PairAt(m_set, task, pos)->Tag}, clInactiveCaption);
+        SetColor({task, rlAnswer, answerAt(pos).Tag}, clInactiveCaption);
+    for (const TTaskPair &pair : sheet.Pairs)
+        ReportStatus({task, rlExpression, pair.Tag});
+    for (const TCellPos pos : kAnswerBoardOrder)
+        ReportStatus({task, rlAnswer, answerAt(pos).Tag});
 }
 
 void TMatch::SelectExpression(int tag)
 {
-    // The selection is not shown anywhere, so there is nothing to report.
-    if (IsTag(tag))
+    // The selection is not shown anywhere, so there is nothing to report. A solved expression keeps the
+    // selection as it was.
+    if (IsTag(tag) && !m_state.Solved(m_state.CurrentTask, tag))
         m_state.SelectedTag = tag;
 }
 
@@ -96,41 +84,56 @@ void TMatch::TryAnswer(int task, TCellPos pos)
 {
     if (!IsTask(task) || !IsOnBoard(pos) || RoleAt(pos) != rlAnswer)
         return;
-    const TTaskPair *pair = PairAt(m_set, task, pos);
-    if (!pair)
+    const int tag = BoardPairAt(m_set.Task(task).Board, pos).Tag;
+    // A solved answer is out of play: clicking it again neither counts nor turns it red.
+    if (m_state.Solved(task, tag))
         return;
 
-    const TCellRef expression{task, rlExpression, pair->Tag};
-    const TCellRef answer{task, rlAnswer, pair->Tag};
-    // The selection outlives the answer and a solved pair is not told apart, so clicking it again counts
-    // again.
-    if (pair->Tag == m_state.SelectedTag) {
+    const TCellRef expression{task, rlExpression, tag};
+    const TCellRef answer{task, rlAnswer, tag};
+    // The selection outlives the answer, so an answer clicked next without a new selection is wrong.
+    TCellStatus &status = TaskAnswers(task)[static_cast<std::size_t>(tag - 1)];
+    if (tag == m_state.SelectedTag) {
+        status = csSolved;
         SetCaption(expression, {});
         SetColor(expression, clInactiveCaption);
+        ReportStatus(expression);
         SetCaption(answer, {});
         SetColor(answer, clBtnFace);
+        ReportStatus(answer);
         ++m_state.DoneCount;
         SetCounter(ctDone, m_state.DoneCount);
     } else {
+        status = csWrong;
         SetColor(answer, clRed);
+        ReportStatus(answer);
         ++m_state.ErrorCount;
         SetCounter(ctError, m_state.ErrorCount);
     }
 }
 
+std::array<TCellStatus, kPairCount> &TMatch::TaskAnswers(int task)
+{
+    return m_state.Answers[static_cast<std::size_t>(task - 1)];
+}
+
 // Every write is reported, also one that leaves the value as it was, so the window mirrors each of them.
 void TMatch::SetCaption(TCellRef cell, std::string_view caption)
 {
-    m_state.Cell(cell).Caption = caption;
     if (m_observer)
         m_observer->CellCaptionChanged(cell, caption);
 }
 
 void TMatch::SetColor(TCellRef cell, TColor color)
 {
-    m_state.Cell(cell).Color = color;
     if (m_observer)
         m_observer->CellColorChanged(cell, color);
+}
+
+void TMatch::ReportStatus(TCellRef cell)
+{
+    if (m_observer)
+        m_observer->CellStatusChanged(cell, m_state.Status(cell));
 }
 
 void TMatch::SetCounter(TCounter counter, std::int32_t value)

@@ -2,8 +2,9 @@
 
 // The rules of the exercise. The pupil clicks an expression, which only remembers its Tag, then an answer: an
 // equal Tag solves the pair (both cells go empty and swap colours), any other counts as wrong (the answer
-// goes red). TMatch keeps the state and reports every change, in the order it happens, to a TMatchObserver,
-// which is how the window learns what to show.
+// goes red). Once solved, a pair's two cells ignore clicks until its task is started again, so each pair
+// counts once. TMatch keeps the state and reports every change, in the order it happens, to a
+// TMatchObserver, which is how the window learns what to show and what each cell means.
 
 #include "exercise_set.h"
 
@@ -38,18 +39,14 @@ struct TCellRef
     friend constexpr bool operator==(TCellRef, TCellRef) = default;
 };
 
-struct TCellState
+// What a cell means, as opposed to how it looks. An expression cell is open or solved; an answer cell is
+// open, wrong (red, its text kept) or solved. A solved pair takes no further part until its task starts
+// again.
+enum TCellStatus
 {
-    std::string_view Caption; // every caption is a constant text or empty
-    TColor Color = clBtnFace;
-
-    friend constexpr bool operator==(TCellState, TCellState) = default;
-};
-
-struct TTaskCells
-{
-    std::array<TCellState, kPairCount> Expression; // indexed by Tag - 1
-    std::array<TCellState, kPairCount> Answer;     // indexed by Tag - 1
+    csOpen,
+    csSolved,
+    csWrong,
 };
 
 struct TMatchState
@@ -58,15 +55,12 @@ struct TMatchState
     std::int32_t SelectedTag = 0;
     std::int32_t DoneCount = 0;
     std::int32_t ErrorCount = 0;
-    std::array<TTaskCells, kTaskCount> Cells;
+    // Every answer cell of every task, [Task - 1][Tag - 1]; an expression cell is solved with its answer.
+    std::array<std::array<TCellStatus, kPairCount>, kTaskCount> Answers{};
 
-    const TCellState &Cell(TCellRef ref) const;
-    TCellState &Cell(TCellRef ref);
+    TCellStatus Status(TCellRef cell) const;
+    bool Solved(int task, int tag) const { return Status({task, rlAnswer, tag}) == csSolved; }
 };
-
-// The state of the window as it is designed: designed captions, expressions clBtnFace, answers
-// clInactiveCaption, nothing selected, both counts 0.
-TMatchState DesignedMatchState();
 
 // The text of a counter box: plain decimal digits.
 std::string CounterText(std::int32_t count);
@@ -79,12 +73,16 @@ public:
     virtual void CounterChanged(TCounter counter, const std::string &text) = 0;
     virtual void CellCaptionChanged(TCellRef cell, std::string_view caption) = 0;
     virtual void CellColorChanged(TCellRef cell, TColor color) = 0;
+    // Reported after the cell's caption and colour, once it looks as its status says.
+    virtual void CellStatusChanged(TCellRef /*cell*/, TCellStatus /*status*/) {}
 };
 
 class TMatch
 {
 public:
     explicit TMatch(const TExerciseSet &set, TMatchObserver *observer = nullptr);
+    // The match keeps a reference to the set, which must outlive it: a temporary set is refused.
+    TMatch(const TExerciseSet &&, TMatchObserver * = nullptr) = delete;
 
     const TExerciseSet &Set() const { return m_set; }
     const TMatchState &State() const { return m_state; }
@@ -101,6 +99,9 @@ public:
 private:
     void SetCaption(TCellRef cell, std::string_view caption);
     void SetColor(TCellRef cell, TColor color);
+    // The state changes first; the status is reported after the cell's caption and colour.
+    void ReportStatus(TCellRef cell);
+    std::array<TCellStatus, kPairCount> &TaskAnswers(int task);
     void SetCounter(TCounter counter, std::int32_t value);
 
     const TExerciseSet &m_set;

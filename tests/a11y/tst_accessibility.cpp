@@ -289,9 +289,9 @@ void tst_accessibility::cellsTellWhetherSolvedOrWrong_data()
                                                "4,4|text|результат", "0,1|text|выражение"};
     QTest::newRow("wrong answer") << QStringList{"0,0", "4,4"}
                                   << QStringList{"4,4|text|результат, ошибка", "0,0|text|выражение"};
-    QTest::newRow("solved, then wrong")
+    QTest::newRow("solved, then clicked under another selection")
         << QStringList{"0,0", "3,3", "0,1", "3,3"}
-        << QStringList{"3,3|empty|результат, решено, ошибка", "0,0|empty|выражение, решено"};
+        << QStringList{"3,3|empty|результат, решено", "0,0|empty|выражение, решено"};
     QTest::newRow("wrong, then right")
         << QStringList{"0,1", "3,3", "0,0", "3,3"} << QStringList{"3,3|empty|результат, решено"};
     QTest::newRow("task restarted") << QStringList{"0,0", "3,3", "4,4", "BitBtn3"}

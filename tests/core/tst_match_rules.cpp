@@ -2,13 +2,16 @@
 // the order in which the window is told about it.
 //
 // Cases are written as short scripts, "start 1; select 1; answer 3,3", and checked against the control names
-// of the window ("Label7=" is an empty label, "GroupBox19=red" a red box).
+// of the window ("Label7=" is an empty label, "GroupBox19=red" a red box, "GroupBox19:wrong" its status) as
+// the match reports them to its observer.
 
 #include "match.h"
 
+#include <map>
 #include <optional>
 #include <QtTest>
 #include <set>
+#include <type_traits>
 
 namespace {
 
@@ -76,7 +79,20 @@ std::optional<TNamedCell> FindCell(const TExerciseSet &set, const QString &name)
     return std::nullopt;
 }
 
-// Writes down every report in the form the cases use.
+QString StatusName(TCellStatus status)
+{
+    switch (status) {
+    case csOpen:
+        return "open";
+    case csSolved:
+        return "solved";
+    case csWrong:
+        return "wrong";
+    }
+    return "?";
+}
+
+// Writes down every report in the form the cases use, and what each control was last told.
 class TRecorder : public TMatchObserver
 {
 public:
@@ -85,6 +101,8 @@ public:
     QStringList Log;
     QString DoneText;
     QString ErrorText;
+    std::map<QString, QString> Shown;  // label -> caption, box -> colour
+    std::map<QString, QString> Status; // box -> status
 
     void TaskShown(int task) override { Log << QString("task %1").arg(task); }
     void CounterChanged(TCounter counter, const std::string &text) override
@@ -94,11 +112,25 @@ public:
     }
     void CellCaptionChanged(TCellRef cell, std::string_view caption) override
     {
+        Shown[LabelOf(m_set, cell)] = Q(caption);
         Log << LabelOf(m_set, cell) + "=" + Q(caption);
     }
     void CellColorChanged(TCellRef cell, TColor color) override
     {
+        Shown[BoxOf(m_set, cell)] = ColorName(color);
         Log << BoxOf(m_set, cell) + "=" + ColorName(color);
+    }
+    void CellStatusChanged(TCellRef cell, TCellStatus status) override
+    {
+        Status[BoxOf(m_set, cell)] = StatusName(status);
+        Log << BoxOf(m_set, cell) + ":" + StatusName(status);
+    }
+
+    // What the control was last told, or nothing if it never was.
+    std::optional<QString> ShownOn(const QString &name) const
+    {
+        const auto found = Shown.find(name);
+        return found == Shown.end() ? std::nullopt : std::optional<QString>(found->second);
     }
 
 private:
@@ -141,24 +173,23 @@ bool Run(TMatch &match, const QString &script, std::set<int> *started = nullptr)
 
 bool SameState(const TMatchState &a, const TMatchState &b)
 {
-    if (a.CurrentTask != b.CurrentTask || a.SelectedTag != b.SelectedTag || a.DoneCount != b.DoneCount ||
-        a.ErrorCount != b.ErrorCount)
-        return false;
-    for (std::size_t t = 0; t < a.Cells.size(); ++t) {
-        if (a.Cells[t].Expression != b.Cells[t].Expression || a.Cells[t].Answer != b.Cells[t].Answer)
-            return false;
-    }
-    return true;
+    return a.CurrentTask == b.CurrentTask && a.SelectedTag == b.SelectedTag && a.DoneCount == b.DoneCount &&
+           a.ErrorCount == b.ErrorCount && a.Answers == b.Answers;
 }
 
-// The look StartTask gives a cell.
-TCellState OpenCell(const TExerciseSet &set, TCellRef cell)
+// The caption and colour StartTask gives a cell.
+std::pair<QString, QString> OpenLook(const TExerciseSet &set, TCellRef cell)
 {
     const TTaskPair &pair = PairOf(set, cell);
     if (cell.Role == rlExpression)
-        return {pair.ExpressionText, clBtnFace};
-    return {pair.AnswerText, clInactiveCaption};
+        return {Q(pair.ExpressionText), ColorName(clBtnFace)};
+    return {Q(pair.AnswerText), ColorName(clInactiveCaption)};
 }
+
+// A match refers to its set, so it takes no temporary one.
+static_assert(std::is_constructible_v<TMatch, const TExerciseSet &>);
+static_assert(!std::is_constructible_v<TMatch, TExerciseSet>);
+static_assert(!std::is_constructible_v<TMatch, const TExerciseSet &&, TMatchObserver *>);
 
 } // namespace
 
@@ -175,9 +206,8 @@ private slots:
     void answerWriteOrder();
     void callsOutsideTheBoardChangeNothing_data();
     void callsOutsideTheBoardChangeNothing();
-    void designedState();
-    void newMatchIsDesigned_data();
-    void newMatchIsDesigned();
+    void newMatchIsOpen_data();
+    void newMatchIsOpen();
     void counterText_data();
     void counterText();
 };
@@ -190,13 +220,37 @@ void TestMatchRules::rules_data()
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("done");
     QTest::addColumn<QString>("errors");
-    // Cells that differ from the shown task's open look (or its designed look, if it was never started), and
-    // any cells of hidden tasks worth a look.
+    // What the shown task's cells were last told where it differs from their open look and status (or, if
+    // the task was never started, wherever they were told anything), and any cells of hidden tasks worth a
+    // look: "Label7=" a caption, "GroupBox19=red" a colour, "GroupBox19:wrong" a status.
     QTest::addColumn<QStringList>("cells");
 
     const int add = edAddition;
     const int sub = edSubtraction;
-    const QStringList pair1Solved = {"Label1=", "GroupBox1=inactive", "Label7=", "GroupBox19=face"};
+    // Task 1's pairs, solved.
+    const auto solved = [](std::initializer_list<int> tags) {
+        static const std::array<std::array<const char *, 4>, kPairCount> names = {{
+            {"Label1", "GroupBox1", "Label7", "GroupBox19"},
+            {"Label4", "GroupBox5", "Label12", "GroupBox24"},
+            {"Label5", "GroupBox6", "Label9", "GroupBox21"},
+            {"Label2", "GroupBox3", "Label10", "GroupBox22"},
+            {"Label6", "GroupBox7", "Label8", "GroupBox20"},
+            {"Label3", "GroupBox4", "Label11", "GroupBox23"},
+        }};
+        QStringList cells;
+        for (const int tag : tags) {
+            const auto &[expressionLabel, expressionBox, answerLabel, answerBox] =
+                names[static_cast<std::size_t>(tag - 1)];
+            cells << QString("%1=").arg(expressionLabel) << QString("%1=inactive").arg(expressionBox)
+                  << QString("%1:solved").arg(expressionBox) << QString("%1=").arg(answerLabel)
+                  << QString("%1=face").arg(answerBox) << QString("%1:solved").arg(answerBox);
+        }
+        return cells;
+    };
+    const QStringList pair1Solved = solved({1});
+    const QStringList allSolved = solved({1, 2, 3, 4, 5, 6});
+    const QString solveAll = "select 1; answer 3,3; select 2; answer 4,4; select 3; answer 2,4; select 4; "
+                             "answer 4,3; select 5; answer 3,4; select 6; answer 4,2";
 
     QTest::newRow("add start writes the texts, not the designed spacing")
         << add << "start 1" << 1 << 0 << "0"
@@ -204,71 +258,64 @@ void TestMatchRules::rules_data()
         << QStringList{"Label5=5,4 +13,691", "Label6=0,823 + 0,729", "Label3=38,246 + 56,254", "Label7=10,5"};
     QTest::newRow("add answer before any selection is wrong")
         << add << "start 1; answer 3,3" << 1 << 0 << "0"
-        << "1" << QStringList{"GroupBox19=red", "Label7=10,5"};
+        << "1" << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Label7=10,5"};
     QTest::newRow("add right answer empties and swaps both cells")
         << add << "start 1; select 1; answer 3,3" << 1 << 1 << "1"
         << "0" << pair1Solved;
-    QTest::newRow("add same answer again counts again")
-        << add << "start 1; select 1; answer 3,3 x2" << 1 << 1 << "2"
-        << "0" << pair1Solved;
-    QTest::newRow("add repeated right answer goes past six")
-        << add << "start 1; select 1; answer 3,3 x7" << 1 << 1 << "7"
+    QTest::newRow("add same answer twice counts once")
+        << add << "start 1; select 1; answer 3,3 x2" << 1 << 1 << "1"
         << "0" << pair1Solved;
     QTest::newRow("add after a right answer another open answer is wrong")
         << add << "start 1; select 1; answer 3,3; answer 4,4" << 1 << 1 << "1"
-        << "1" << pair1Solved + QStringList{"GroupBox24=red", "Label12=20,2"};
-    QTest::newRow("add solved expression selected again counts right again")
-        << add << "start 1; select 1; answer 3,3; select 2; select 1; answer 3,3" << 1 << 1 << "2"
+        << "1" << pair1Solved + QStringList{"GroupBox24=red", "GroupBox24:wrong", "Label12=20,2"};
+    QTest::newRow("add solved expression then its answer changes nothing")
+        << add << "start 1; select 1; answer 3,3; select 2; select 1; answer 3,3" << 1 << 2 << "1"
         << "0" << pair1Solved;
-    QTest::newRow("add solved answer with another selection turns red and stays empty")
-        << add << "start 1; select 1; answer 3,3; select 2; answer 3,3" << 1 << 2 << "1"
-        << "1" << QStringList{"Label1=", "GroupBox1=inactive", "Label7=", "GroupBox19=red"};
-    QTest::newRow("add red solved answer matched again")
-        << add << "start 1; select 1; answer 3,3; select 2; answer 3,3; select 1; answer 3,3" << 1 << 1 << "2"
-        << "1" << pair1Solved;
+    QTest::newRow("add solved expression keeps the selection before it")
+        << add << "start 1; select 1; answer 3,3; select 2; select 1; answer 4,4" << 1 << 2 << "2"
+        << "0" << solved({1, 2});
+    QTest::newRow("add solved answer under another selection changes nothing")
+        << add << "start 1; select 1; answer 3,3; select 2; answer 3,3 x3" << 1 << 2 << "1"
+        << "0" << pair1Solved;
     QTest::newRow("add red answer later matched")
         << add << "start 1; select 2; answer 3,3; select 1; answer 3,3" << 1 << 1 << "1"
         << "1" << pair1Solved;
     QTest::newRow("add red answer clicked again stays red")
         << add << "start 1; select 2; answer 3,3 x3" << 1 << 2 << "0"
-        << "3" << QStringList{"GroupBox19=red", "Label7=10,5"};
+        << "3" << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Label7=10,5"};
     QTest::newRow("add second of two selections counts")
         << add << "start 1; select 1; select 2; answer 4,4" << 1 << 2 << "1"
-        << "0" << QStringList{"Label4=", "GroupBox5=inactive", "Label12=", "GroupBox24=face"};
+        << "0" << solved({2});
     QTest::newRow("add first of two selections is forgotten")
         << add << "start 1; select 1; select 2; answer 3,3" << 1 << 2 << "0"
-        << "1" << QStringList{"GroupBox19=red", "Label7=10,5"};
+        << "1" << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Label7=10,5"};
     QTest::newRow("add switching tasks resets the score and leaves the hidden board")
         << add << "start 1; select 1; answer 3,3; answer 4,4; start 2" << 2 << 0 << "0"
-        << "0" << pair1Solved + QStringList{"GroupBox24=red", "Label12=20,2"};
+        << "0" << pair1Solved + QStringList{"GroupBox24=red", "GroupBox24:wrong", "Label12=20,2"};
     QTest::newRow("add selection never carries over to another task")
         << add << "start 1; select 1; start 2; answer 4,3" << 2 << 0 << "0"
-        << "1" << QStringList{"GroupBox52=red", "Label27=1"};
+        << "1" << QStringList{"GroupBox52=red", "GroupBox52:wrong", "Label27=1"};
     QTest::newRow("add starting task 1 again restores it")
         << add
         << "start 1; select 1; answer 3,3; select 2; answer 3,3; answer 4,3; start 2; select 1; answer 4,3; "
            "start 1"
         << 1 << 0 << "0"
-        << "0" << QStringList{"Label18=", "GroupBox32=inactive", "Label27=", "GroupBox52=face"};
+        << "0" << QStringList{"Label18=", "GroupBox32=inactive", "GroupBox32:solved",
+                              "Label27=", "GroupBox52=face",     "GroupBox52:solved"};
     QTest::newRow("add restarting the shown task resets it")
         << add << "start 1; select 3; answer 2,4; answer 3,3; start 1" << 1 << 0 << "0"
         << "0" << QStringList{};
-    QTest::newRow("add all six solved")
-        << add
-        << "start 1; select 1; answer 3,3; select 2; answer 4,4; select 3; answer 2,4; select 4; answer 4,3; "
-           "select 5; answer 3,4; select 6; answer 4,2"
-        << 1 << 6 << "6"
-        << "0" << QStringList{"Label1=", "GroupBox1=inactive", "Label7=",  "GroupBox19=face",
-                              "Label4=", "GroupBox5=inactive", "Label12=", "GroupBox24=face",
-                              "Label5=", "GroupBox6=inactive", "Label9=",  "GroupBox21=face",
-                              "Label2=", "GroupBox3=inactive", "Label10=", "GroupBox22=face",
-                              "Label6=", "GroupBox7=inactive", "Label8=",  "GroupBox20=face",
-                              "Label3=", "GroupBox4=inactive", "Label11=", "GroupBox23=face"};
-    QTest::newRow("add designed board before any start plays the same")
-        << add << "clear; select 3; answer 2,4" << 1 << 3 << "1"
-        << "0"
-        << QStringList{"Label5=", "GroupBox6=inactive", "Label9=", "GroupBox21=face",
-                       "Label6=0,823 + 0, 729"};
+    QTest::newRow("add all six solved") << add << "start 1; " + solveAll << 1 << 6 << "6"
+                                        << "0" << allSolved;
+    QTest::newRow("add all six solved then clicked again stays six")
+        << add << "start 1; " + solveAll + "; " + solveAll + "; answer 3,3; answer 2,4" << 1 << 6 << "6"
+        << "0" << allSolved;
+    QTest::newRow("add restart makes the solved pairs playable again, once each")
+        << add << "start 1; " + solveAll + "; start 2; start 1; select 1; answer 3,3 x2" << 1 << 1 << "1"
+        << "0" << pair1Solved;
+    QTest::newRow("add designed board counts a solved pair once too")
+        << add << "clear; select 3; answer 2,4 x2; select 3; answer 2,4" << 1 << 3 << "1"
+        << "0" << solved({3});
     QTest::newRow("sub start writes the subtraction texts")
         << sub << "start 1" << 1 << 0 << "0"
         << "0" << QStringList{"Label1=5,8 - 4,7", "Label5=13,4 - 8,3", "Label3=58,2 - 26,1", "Label7=1,1"};
@@ -277,18 +324,20 @@ void TestMatchRules::rules_data()
         << "0" << pair1Solved;
     QTest::newRow("sub wrong answer keeps its text")
         << sub << "start 1; select 5; answer 3,3" << 1 << 5 << "0"
-        << "1" << QStringList{"GroupBox19=red", "Label7=1,1"};
+        << "1" << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Label7=1,1"};
     QTest::newRow("sub task 3 result keeps its trailing zero when red")
         << sub << "start 3; select 2; answer 3,4" << 3 << 2 << "0"
-        << "1" << QStringList{"GroupBox76=red", "Label39=10,710"};
-    QTest::newRow("sub task 3 pair 1 solved")
-        << sub << "start 3; select 1; answer 3,4" << 3 << 1 << "1"
-        << "0" << QStringList{"Label32=", "GroupBox58=inactive", "Label39=", "GroupBox76=face"};
+        << "1" << QStringList{"GroupBox76=red", "GroupBox76:wrong", "Label39=10,710"};
+    QTest::newRow("sub task 3 pair 1 solved twice counts once")
+        << sub << "start 3; select 1; answer 3,4; select 1; answer 3,4" << 3 << 1 << "1"
+        << "0" << QStringList{"Label32=", "GroupBox58=inactive", "GroupBox58:solved",
+                              "Label39=", "GroupBox76=face",     "GroupBox76:solved"};
 }
 
 void TestMatchRules::rules()
 {
-    // Each click changes exactly the cells, selection and counters the rules name, and nothing else.
+    // Each click changes exactly the cells, selection and counters the rules name, and nothing else; the
+    // status a cell is told agrees with the match's state.
     QFETCH(int, edition);
     QFETCH(QString, script);
     QFETCH(int, task);
@@ -317,24 +366,40 @@ void TestMatchRules::rules()
 
     std::set<QString> named;
     for (const QString &expected : cells) {
-        const QString name = expected.section('=', 0, 0);
-        const QString value = expected.section('=', 1);
+        const bool isStatus = expected.contains(':');
+        const QString name = expected.section(isStatus ? ':' : '=', 0, 0);
+        const QString value = expected.section(isStatus ? ':' : '=', 1);
         const auto found = FindCell(set, name);
         QVERIFY2(found, qPrintable("no cell " + name));
-        const TCellState &cell = state.Cell(found->Cell);
-        QCOMPARE(found->IsLabel ? Q(cell.Caption) : ColorName(cell.Color), value);
-        named.insert(name);
+        if (isStatus) {
+            QCOMPARE(recorder.Status[name], value);
+            QCOMPARE(StatusName(state.Status(found->Cell)), value);
+            named.insert(name + ":");
+        } else {
+            QCOMPARE(recorder.ShownOn(name), std::optional<QString>(value));
+            named.insert(name);
+        }
     }
 
-    const TMatchState designed = DesignedMatchState();
+    const bool wasStarted = started.count(task) > 0;
     for (int tag = 1; tag <= kPairCount; ++tag) {
         for (const TCellRole role : {rlExpression, rlAnswer}) {
             const TCellRef ref{task, role, tag};
-            const TCellState expected = started.count(task) ? OpenCell(set, ref) : designed.Cell(ref);
-            if (!named.count(LabelOf(set, ref)))
-                QCOMPARE(Q(state.Cell(ref).Caption), Q(expected.Caption));
-            if (!named.count(BoxOf(set, ref)))
-                QCOMPARE(ColorName(state.Cell(ref).Color), ColorName(expected.Color));
+            const QString label = LabelOf(set, ref);
+            const QString box = BoxOf(set, ref);
+            const auto [caption, color] = OpenLook(set, ref);
+            // A task never started keeps its designed look, which is the window's and never reported.
+            if (!named.count(label))
+                QCOMPARE(recorder.ShownOn(label), wasStarted ? std::optional(caption) : std::nullopt);
+            if (!named.count(box))
+                QCOMPARE(recorder.ShownOn(box), wasStarted ? std::optional(color) : std::nullopt);
+            if (!named.count(box + ":")) {
+                QCOMPARE(StatusName(state.Status(ref)), QString("open"));
+                if (wasStarted)
+                    QCOMPARE(recorder.Status[box], QString("open"));
+                else
+                    QVERIFY(!recorder.Status.count(box));
+            }
         }
     }
 }
@@ -415,19 +480,25 @@ void TestMatchRules::startTaskWriteOrder()
     QVERIFY(Run(match, "start 1; select 1; answer 3,3; select 2; answer 3,4"));
     const TMatchState before = match.State();
 
+    // After the colours, every cell is told it is open, in the same order.
+    QStringList full = log;
+    for (const QString &entry : log)
+        if (entry.startsWith("GroupBox"))
+            full << entry.section('=', 0, 0) + ":open";
     recorder.Log.clear();
     match.StartTask(task);
-    QCOMPARE(recorder.Log, log);
+    QCOMPARE(recorder.Log, full);
     recorder.Log.clear();
     match.StartTask(task);
-    QCOMPARE(recorder.Log, log);
+    QCOMPARE(recorder.Log, full);
 
     for (int other = 1; other <= kTaskCount; ++other) {
-        if (other == task)
-            continue;
         const auto t = static_cast<std::size_t>(other - 1);
-        QVERIFY(match.State().Cells[t].Expression == before.Cells[t].Expression);
-        QVERIFY(match.State().Cells[t].Answer == before.Cells[t].Answer);
+        if (other != task)
+            QVERIFY(match.State().Answers[t] == before.Answers[t]);
+        else
+            for (int tag = 1; tag <= kPairCount; ++tag)
+                QVERIFY(!match.State().Solved(task, tag));
     }
 }
 
@@ -438,16 +509,20 @@ void TestMatchRules::answerWriteOrder_data()
     QTest::addColumn<QStringList>("log");
     QTest::newRow("right answer") << "start 1; select 1"
                                   << "answer 3,3"
-                                  << QStringList{"Label1=", "GroupBox1=inactive",
-                                                 "Label7=", "GroupBox19=face", "Panel1=1"};
-    QTest::newRow("right answer on a solved pair is reported in full")
-        << "start 1; select 1; answer 3,3"
-        << "answer 3,3"
-        << QStringList{"Label1=", "GroupBox1=inactive", "Label7=", "GroupBox19=face", "Panel1=2"};
+                                  << QStringList{"Label1=", "GroupBox1=inactive", "GroupBox1:solved",
+                                                 "Label7=", "GroupBox19=face",    "GroupBox19:solved",
+                                                 "Panel1=1"};
+    QTest::newRow("a solved pair's answer reports nothing") << "start 1; select 1; answer 3,3"
+                                                            << "answer 3,3" << QStringList{};
+    QTest::newRow("a solved pair's answer under another selection reports nothing")
+        << "start 1; select 1; answer 3,3; select 2"
+        << "answer 3,3" << QStringList{};
     QTest::newRow("wrong answer") << "start 1; select 2"
-                                  << "answer 3,3" << QStringList{"GroupBox19=red", "Panel2=1"};
-    QTest::newRow("wrong answer on a red cell") << "start 1; answer 3,3"
-                                                << "answer 3,3" << QStringList{"GroupBox19=red", "Panel2=2"};
+                                  << "answer 3,3"
+                                  << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Panel2=1"};
+    QTest::newRow("wrong answer on a red cell")
+        << "start 1; answer 3,3"
+        << "answer 3,3" << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Panel2=2"};
     QTest::newRow("selection is not shown") << "start 1"
                                             << "select 4" << QStringList{};
     QTest::newRow("clearing the score writes both counters")
@@ -457,8 +532,8 @@ void TestMatchRules::answerWriteOrder_data()
 
 void TestMatchRules::answerWriteOrder()
 {
-    // A click reports its writes in the order they happen: caption before colour, expression before answer,
-    // the counter last.
+    // A click reports its writes in the order they happen: caption, colour, then status; expression before
+    // answer; the counter last.
     QFETCH(QString, setup);
     QFETCH(QString, step);
     QFETCH(QStringList, log);
@@ -501,44 +576,31 @@ void TestMatchRules::callsOutsideTheBoardChangeNothing()
     QVERIFY(SameState(match.State(), before));
 }
 
-void TestMatchRules::designedState()
-{
-    // The window is created showing task 1, nothing selected, no score, and every cell as designed.
-    const TMatchState state = DesignedMatchState();
-    QCOMPARE(state.CurrentTask, 1);
-    QCOMPARE(state.SelectedTag, 0);
-    QCOMPARE(state.DoneCount, 0);
-    QCOMPARE(state.ErrorCount, 0);
-    for (const TBoardMap &board : kBoardMaps) {
-        for (const TBoardPair &pair : board.Pairs) {
-            const TCellState &expression = state.Cell({board.TaskNo, rlExpression, pair.Tag});
-            const TCellState &answer = state.Cell({board.TaskNo, rlAnswer, pair.Tag});
-            QCOMPARE(Q(expression.Caption), Q(pair.DesignedExpressionCaption));
-            QCOMPARE(ColorName(expression.Color), ColorName(clBtnFace));
-            QCOMPARE(Q(answer.Caption), Q(pair.DesignedAnswerCaption));
-            QCOMPARE(ColorName(answer.Color), ColorName(clInactiveCaption));
-        }
-    }
-    QCOMPARE(Q(state.Cell({1, rlExpression, 3}).Caption), QString("5,4 + 13,691"));
-    QCOMPARE(Q(state.Cell({1, rlExpression, 5}).Caption), QString("0,823 + 0, 729"));
-    QCOMPARE(Q(state.Cell({1, rlExpression, 6}).Caption), QString("38,246 +56,254"));
-    QCOMPARE(Q(state.Cell({2, rlAnswer, 1}).Caption), QString("1"));
-}
-
-void TestMatchRules::newMatchIsDesigned_data()
+void TestMatchRules::newMatchIsOpen_data()
 {
     QTest::addColumn<int>("edition");
     QTest::newRow("add") << int(edAddition);
     QTest::newRow("sub") << int(edSubtraction);
 }
 
-void TestMatchRules::newMatchIsDesigned()
+void TestMatchRules::newMatchIsOpen()
 {
-    // Both editions begin from the same designed board, the addition captions included.
+    // A new match shows task 1 with nothing selected, no score and every cell of every task in play, and
+    // tells the window nothing: the board as created is the window's own.
     QFETCH(int, edition);
-    const TMatch match(SetOf(TEdition(edition)));
-    QVERIFY(SameState(match.State(), DesignedMatchState()));
-    QCOMPARE(Q(match.State().Cell({1, rlExpression, 1}).Caption), QString("4,7 + 5,8"));
+    const TExerciseSet &set = SetOf(TEdition(edition));
+    TRecorder recorder(set);
+    const TMatch match(set, &recorder);
+    const TMatchState &state = match.State();
+    QCOMPARE(state.CurrentTask, 1);
+    QCOMPARE(state.SelectedTag, 0);
+    QCOMPARE(state.DoneCount, 0);
+    QCOMPARE(state.ErrorCount, 0);
+    for (int task = 1; task <= kTaskCount; ++task)
+        for (int tag = 1; tag <= kPairCount; ++tag)
+            for (const TCellRole role : {rlExpression, rlAnswer})
+                QCOMPARE(StatusName(state.Status({task, role, tag})), QString("open"));
+    QCOMPARE(recorder.Log, QStringList{});
 }
 
 void TestMatchRules::counterText_data()

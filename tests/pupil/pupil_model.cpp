@@ -160,10 +160,22 @@ void TPupilModel::Reset()
 {
     // As the window is created: task 1 shown, help box closed, counters zeroed, and the subtraction window
     // starts task 1 so that it never shows a designed caption. Activation then focuses the first cell.
-    m_match.emplace(m_set);
-    m_match->ClearScore();
+    m_task = 1;
+    m_selected = 0;
+    m_done = 0;
+    m_errors = 0;
+    for (const TBoardMap &board : kBoardMaps) {
+        TBoardLook &look = m_boards[static_cast<std::size_t>(board.TaskNo - 1)];
+        look = TBoardLook{};
+        for (const TBoardPair &pair : board.Pairs) {
+            look.Cells[BoardIndex(pair.ExpressionPos)] = {std::string(pair.DesignedExpressionCaption),
+                                                          clBtnFace};
+            look.Cells[BoardIndex(pair.AnswerPos)] = {std::string(pair.DesignedAnswerCaption),
+                                                      clInactiveCaption};
+        }
+    }
     if (m_set.Edition == edSubtraction)
-        m_match->StartTask(1);
+        StartTask(1);
     m_helpOpen = false;
     m_closed = false;
     m_focus = 0;
@@ -238,9 +250,9 @@ void TPupilModel::Activate(const TTarget &target)
     case tkCellBox:
     case tkCellLabel:
         if (RoleAt(target.Pos) == rlExpression)
-            m_match->SelectExpression(PairAt(m_set, target.Task, target.Pos)->Tag);
+            ClickExpression(target.Pos);
         else
-            m_match->TryAnswer(target.Task, target.Pos);
+            ClickAnswer(target.Pos);
         return;
     }
 }
@@ -258,7 +270,7 @@ void TPupilModel::PressButton(int button)
     case 3:
     case 4:
     case 5:
-        m_match->StartTask(button - 2);
+        StartTask(button - 2);
         return;
     case 6:
         m_closed = true;
@@ -266,6 +278,50 @@ void TPupilModel::PressButton(int button)
     default:
         return;
     }
+}
+
+void TPupilModel::StartTask(int task)
+{
+    m_task = task;
+    m_selected = 0;
+    m_done = 0;
+    m_errors = 0;
+    TBoardLook &look = m_boards[static_cast<std::size_t>(task - 1)];
+    look.Solved = {};
+    for (const TTaskPair &pair : m_set.Task(task).Pairs) {
+        Cell(pair.ExpressionPos) = {std::string(pair.ExpressionText), clBtnFace};
+        Cell(pair.AnswerPos) = {std::string(pair.AnswerText), clInactiveCaption};
+    }
+}
+
+void TPupilModel::ClickExpression(TCellPos pos)
+{
+    const int tag = PairAt(m_set, m_task, pos)->Tag;
+    if (!m_boards[static_cast<std::size_t>(m_task - 1)].Solved[static_cast<std::size_t>(tag - 1)])
+        m_selected = tag;
+}
+
+void TPupilModel::ClickAnswer(TCellPos pos)
+{
+    const TTaskPair &pair = *PairAt(m_set, m_task, pos);
+    bool &solved =
+        m_boards[static_cast<std::size_t>(m_task - 1)].Solved[static_cast<std::size_t>(pair.Tag - 1)];
+    if (solved)
+        return;
+    if (pair.Tag == m_selected) {
+        solved = true;
+        Cell(pair.ExpressionPos) = {"", clInactiveCaption};
+        Cell(pair.AnswerPos) = {"", clBtnFace};
+        ++m_done;
+    } else {
+        Cell(pos).Color = clRed;
+        ++m_errors;
+    }
+}
+
+TCellView &TPupilModel::Cell(TCellPos pos)
+{
+    return m_boards[static_cast<std::size_t>(m_task - 1)].Cells[BoardIndex(pos)];
 }
 
 std::string TPupilModel::FocusName() const
@@ -277,24 +333,13 @@ TPupilView TPupilModel::View() const
 {
     TPupilView view;
     view.Open = !m_closed;
-    const TMatchState &state = m_match->State();
     for (int i = 0; i < kTaskCount; ++i)
-        view.PanelWidths[static_cast<std::size_t>(i)] = i + 1 == state.CurrentTask ? 832 : 0;
+        view.PanelWidths[static_cast<std::size_t>(i)] = i + 1 == m_task ? 832 : 0;
     view.HelpWidth = m_helpOpen ? 516 : 0;
     view.SecondHelpWidth = 0;
-    for (int row = 0; row < kBoardSize; ++row) {
-        for (int col = 0; col < kBoardSize; ++col) {
-            const TCellPos pos{row, col};
-            TCellView &cell = view.Board[BoardIndex(pos)];
-            if (const TTaskPair *pair = PairAt(m_set, state.CurrentTask, pos)) {
-                const TCellState &cellState = state.Cell({state.CurrentTask, RoleAt(pos), pair->Tag});
-                cell.Caption = std::string(cellState.Caption);
-                cell.Color = cellState.Color;
-            }
-        }
-    }
-    view.Done = std::to_string(state.DoneCount);
-    view.Error = std::to_string(state.ErrorCount);
+    view.Board = m_boards[static_cast<std::size_t>(m_task - 1)].Cells;
+    view.Done = std::to_string(m_done);
+    view.Error = std::to_string(m_errors);
     view.Focus = FocusName();
     return view;
 }

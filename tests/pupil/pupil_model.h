@@ -1,8 +1,9 @@
 #pragma once
 
-// What a pupil should see, worked out without the window: the exercise rules (TMatch) for the board and the
-// counters, and a small model of the window's design figures for what lies under a point, what makes a
-// click, which box is open and where the keyboard focus goes. The random pupil test feeds the same input to
+// What a pupil should see, worked out without the window and without the exercise core's rules: the rules
+// written again here in their plainest form for the board and the counters, and a small model of the
+// window's design figures for what lies under a point, what makes a click, which box is open and where the
+// keyboard focus goes. The random pupil test feeds the same input to
 // this model and to the real window and compares the two after every event.
 
 #include "exercise_set.h"
@@ -120,8 +121,8 @@ public:
 
     const TExerciseSet &Set() const { return m_set; }
     bool Closed() const { return m_closed; }
-    int Task() const { return m_match->State().CurrentTask; }
-    int SelectedTag() const { return m_match->State().SelectedTag; }
+    int Task() const { return m_task; }
+    int SelectedTag() const { return m_selected; }
     bool HelpOpen() const { return m_helpOpen; }
     std::string FocusName() const;
     TPupilView View() const;
@@ -135,11 +136,28 @@ private:
     void Press(const TTarget &target);
     void Activate(const TTarget &target);
     void PressButton(int button);
+    // The rules: a task start opens its twelve cells and zeroes the score; an expression remembers its Tag;
+    // an answer with that Tag solves the pair, any other turns red; a solved pair ignores every click.
+    void StartTask(int task);
+    void ClickExpression(TCellPos pos);
+    void ClickAnswer(TCellPos pos);
+    TCellView &Cell(TCellPos pos);
+
+    // One task's board as the pupil sees it, and which of its pairs are solved.
+    struct TBoardLook
+    {
+        std::array<TCellView, kBoardSize * kBoardSize> Cells; // row by row
+        std::array<bool, kPairCount> Solved{};                // by Tag - 1
+    };
 
     const TExerciseSet &m_set;
     TLabelRect m_labelRect;
     TPupilFault m_fault;
-    std::optional<TMatch> m_match;
+    std::array<TBoardLook, kTaskCount> m_boards;
+    int m_task = 1;
+    int m_selected = 0;
+    int m_done = 0;
+    int m_errors = 0;
     bool m_helpOpen = false;
     bool m_closed = false;
     int m_focus = 0; // a BitBtn number, or 0 for the cell box the window focuses when it is activated

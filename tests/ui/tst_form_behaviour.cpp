@@ -745,25 +745,24 @@ void TstFormBehaviour::matchingRules_data()
 
     QTest::newRow("add, task 1, tag 1: answer before any selection is wrong")
         << edAddition << QStringList{"task 1", "answer 1"} << 0 << 1 << QStringList{"answer 1 wrong"};
-    QTest::newRow("add, task 1, tag 1: the same answer again counts again")
-        << edAddition << QStringList{"task 1", "expr 1", "answer 1", "answer 1"} << 2 << 0
+    QTest::newRow("add, task 1, tag 1: the same answer again counts once")
+        << edAddition << QStringList{"task 1", "expr 1", "answer 1", "answer 1"} << 1 << 0
         << QStringList{"expr 1 solved", "answer 1 solved"};
-    QTest::newRow("sub, task 2, tag 3: repeated right answers count past six")
-        << edSubtraction << (QStringList{"task 2", "expr 3"} + Repeat("answer 3", 7)) << 7 << 0
+    QTest::newRow("sub, task 2, tag 3: repeated right answers count once")
+        << edSubtraction << (QStringList{"task 2", "expr 3"} + Repeat("answer 3", 7)) << 1 << 0
         << QStringList{"expr 3 solved", "answer 3 solved"};
     QTest::newRow("add, task 1: after a right answer, another answer without a new selection is wrong")
         << edAddition << QStringList{"task 1", "expr 1", "answer 1", "answer 2 label"} << 1 << 1
         << QStringList{"expr 1 solved", "answer 1 solved", "answer 2 wrong"};
-    QTest::newRow("sub, task 3: a solved expression selected again counts its solved answer once more")
+    QTest::newRow("sub, task 3: a solved expression and its answer clicked again change nothing")
         << edSubtraction << QStringList{"task 3", "expr 4 label", "answer 4", "expr 2", "expr 4", "answer 4"}
-        << 2 << 0 << QStringList{"expr 4 solved", "answer 4 solved"};
-    QTest::newRow("add, task 2: a solved answer clicked with another selection turns red and stays empty")
-        << edAddition << QStringList{"task 2", "expr 5", "answer 5", "expr 6 label", "answer 5"} << 1 << 1
-        << QStringList{"expr 5 solved", "answer 5 solved red"};
-    QTest::newRow("add, task 2: a solved red answer matched again is solved once more")
-        << edAddition
-        << QStringList{"task 2", "expr 5", "answer 5", "expr 6", "answer 5", "expr 5", "answer 5"} << 2 << 1
+        << 1 << 0 << QStringList{"expr 4 solved", "answer 4 solved"};
+    QTest::newRow("add, task 2: a solved answer clicked with another selection changes nothing")
+        << edAddition << QStringList{"task 2", "expr 5", "answer 5", "expr 6 label", "answer 5"} << 1 << 0
         << QStringList{"expr 5 solved", "answer 5 solved"};
+    QTest::newRow("add, task 2: a solved expression clicked keeps the selection before it")
+        << edAddition << QStringList{"task 2", "expr 5", "answer 5", "expr 6", "expr 5", "answer 6"} << 2 << 0
+        << QStringList{"expr 5 solved", "answer 5 solved", "expr 6 solved", "answer 6 solved"};
     QTest::newRow("sub, task 1, tag 3: a red answer matched later empties and takes the button face")
         << edSubtraction << QStringList{"task 1", "answer 3 label", "expr 3", "answer 3"} << 1 << 1
         << QStringList{"expr 3 solved", "answer 3 solved"};
