@@ -177,6 +177,49 @@ class BoardChecks:
 
         app.wait_view(check_wrong, "after the wrong answer")
 
+    def test_solved_pair_clicked_again(self):
+        # A solved pair takes no further part: its answer clicked again, alone or under another selection,
+        # changes nothing on screen and counts nothing. A later click that does show is the mark that the
+        # clicks before it have been handled.
+        app, first, zero = self.first_view()
+        app.click(*e2e.cell_label_point(0, 0))
+        app.click(*e2e.cell_bare_point(3, 3))
+        solved = changed(e2e.designed_fills(), SOLVED_PAIR_1)
+        texts = changed(ALL_TEXTS, EMPTIED_PAIR_1)
+        after = app.wait_view(lambda img: combine(e2e.check_cells(img, solved, texts),
+                                                  counter_moved_from(img, DONE, zero, "0")),
+                              "after the right answer")
+        one = e2e.counter_image(after, e2e.PANEL_DONE)
+
+        # A blank cell between, so that the same answer again is a click of its own, not a double-click.
+        app.click(*e2e.cell_bare_point(2, 2))
+        app.click(*e2e.cell_bare_point(3, 3))  # the same answer again, pair 1 still selected
+        app.click(*e2e.cell_label_point(4, 4))  # the mark: another result, wrong
+        marked = changed(solved, {(4, 4): RED})
+
+        def check_same_answer(img):
+            return combine(
+                e2e.check_cells(img, marked, texts),
+                counter_shows(img, DONE, one, "1 any more"),
+                counter_shows(img, ERRORS, one, "1"),
+            )
+
+        app.wait_view(check_same_answer, "after the solved answer clicked again")
+
+        app.click(*e2e.cell_bare_point(0, 1))  # pair 2
+        app.click(*e2e.cell_bare_point(3, 3))  # pair 1's solved answer under it
+        app.click(*e2e.cell_bare_point(4, 4))  # the mark: pair 2's own result
+        both = changed(solved, {(0, 1): INACTIVE_CAPTION, (4, 4): BTN_FACE})
+
+        def check_other_selection(img):
+            return combine(
+                e2e.check_cells(img, both, changed(texts, {(0, 1): False, (4, 4): False})),
+                counter_moved_from(img, DONE, one, "1"),
+                counter_shows(img, ERRORS, one, "1 any more"),
+            )
+
+        app.wait_view(check_other_selection, "after the solved answer clicked under another selection")
+
     def test_answer_before_selection(self):
         # An answer clicked before any expression is wrong (red, text kept); matched later, it is solved.
         app, first, zero = self.first_view()
