@@ -68,15 +68,15 @@ constexpr std::size_t AnswerOrderIndex(TCellPos pos)
     board_detail::LookupFailed("AnswerOrderIndex: not an answer position");
 }
 
-// The board order lists every answer position once, and nothing else.
+// The board order has a place for each of the six answer positions (a miss would not compile), so its six
+// entries are those positions, each once.
 static_assert([] {
-    int answers = 0;
+    std::size_t places = 0;
     for (int row = 0; row < kBoardSize; ++row)
         for (int col = 0; col < kBoardSize; ++col)
-            if (RoleAt({row, col}) == rlAnswer &&
-                kAnswerBoardOrder[AnswerOrderIndex({row, col})] == TCellPos{row, col})
-                ++answers;
-    return answers == kPairCount;
+            if (RoleAt({row, col}) == rlAnswer)
+                places |= std::size_t{1} << AnswerOrderIndex({row, col});
+    return places == (std::size_t{1} << kPairCount) - 1;
 }());
 
 struct TBlankBox
