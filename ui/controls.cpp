@@ -93,7 +93,7 @@ bool TClickable::ReleasedOverSelf(const QPoint &pos) const
          under = under->parentWidget()) {
         if (under == this)
             return true;
-        if (const auto *clickable = dynamic_cast<const TClickable *>(under); clickable && clickable->OnClick)
+        if (const auto *clickable = qobject_cast<const TClickable *>(under); clickable && clickable->OnClick)
             return false;
     }
     return false;
@@ -103,6 +103,13 @@ TGroupBox::TGroupBox(QWidget *parent) : TClickable(parent)
 {
     // A box fills all of itself, so what lies behind it need not be painted.
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TGroupBox::SetCell(int task, TCellRole role, int tag)
+{
+    m_task = task;
+    m_role = role;
+    m_tag = tag;
 }
 
 void TGroupBox::SetCaption(const QString &caption)

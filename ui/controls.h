@@ -22,6 +22,8 @@ QColor GroupFrameColor();
 // behaviour.
 class TClickable : public QWidget
 {
+    Q_OBJECT
+
 public:
     using QWidget::QWidget;
 
@@ -41,10 +43,18 @@ private:
 
 class TGroupBox : public TClickable
 {
+    Q_OBJECT
+
 public:
     explicit TGroupBox(QWidget *parent);
 
-    int Tag = 0;
+    // The cell of a board this box is, set once when the window is built: its task (0 for a box that is no
+    // cell), its role and its pair's Tag (0 for blank cells).
+    void SetCell(int task, TCellRole role, int tag);
+    int Task() const { return m_task; }
+    TCellRole Role() const { return m_role; }
+    int Tag() const { return m_tag; }
+    bool IsCell() const { return m_task != 0; }
 
     void SetCaption(const QString &caption);
     QString Caption() const { return m_caption; }
@@ -58,10 +68,15 @@ protected:
 private:
     QString m_caption;
     TColor m_color = clWhite;
+    int m_task = 0;
+    TCellRole m_role = rlBlank;
+    int m_tag = 0;
 };
 
 class TLabel : public TClickable
 {
+    Q_OBJECT
+
 public:
     explicit TLabel(QWidget *parent);
 
@@ -95,6 +110,8 @@ private:
 // A counter: white, a flat one-pixel border, the text centred.
 class TPanel : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit TPanel(QWidget *parent);
 
@@ -112,6 +129,8 @@ private:
 // shows a focus mark only when the focus came by the keyboard.
 class TBitBtn : public QPushButton
 {
+    Q_OBJECT
+
 public:
     explicit TBitBtn(QWidget *parent);
 
@@ -131,6 +150,8 @@ private:
 // same logical rectangle, so an ordinary screen never pays for decoding the larger picture.
 class TImage : public QWidget
 {
+    Q_OBJECT
+
 public:
     // The picture for a device pixel ratio, carrying its own ratio; null when there is none.
     using TPictureSource = std::function<QImage(qreal devicePixelRatio)>;

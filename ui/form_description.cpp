@@ -174,6 +174,7 @@ void AppendCell(std::vector<TControlDesc> &controls, const TBoardMap &board, TCe
                                          [pos](const TBlankBox &b) { return b.Pos == pos; });
         TControlDesc box = Box(blank->Box, panel, left, top, kCellWidth, kCellHeight);
         box.Color = clWhite;
+        box.Task = board.TaskNo;
         controls.push_back(box);
         return;
     }
@@ -193,6 +194,8 @@ void AppendCell(std::vector<TControlDesc> &controls, const TBoardMap &board, TCe
     TControlDesc box = Box(boxName, panel, left, top, kCellWidth, kCellHeight);
     box.Color = expression ? clBtnFace : clInactiveCaption;
     box.Cursor = cuHandPoint;
+    box.Task = board.TaskNo;
+    box.Role = role;
     box.Tag = pair->Tag;
     box.OnClick = ClickHandlerOf(boxName);
     controls.push_back(box);

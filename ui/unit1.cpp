@@ -171,10 +171,10 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
     switch (desc.Kind) {
     case ckGroupBox: {
         auto *box = static_cast<TGroupBox *>(widget);
-        box->Tag = desc.Tag;
+        box->SetCell(desc.Task, desc.Role, desc.Tag);
         box->SetCaption(caption);
         // A box without a colour of its own shows its parent's.
-        const auto *parentBox = dynamic_cast<const TGroupBox *>(parent);
+        const auto *parentBox = qobject_cast<const TGroupBox *>(parent);
         box->SetColor(desc.Color.value_or(parentBox ? parentBox->Color() : m_form.Color));
         if (desc.Cursor == cuHandPoint)
             box->setCursor(Qt::PointingHandCursor);
@@ -207,7 +207,7 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
     }
     }
 
-    if (auto *clickable = dynamic_cast<TClickable *>(widget); clickable != nullptr && handler != nullptr)
+    if (auto *clickable = qobject_cast<TClickable *>(widget); clickable != nullptr && handler != nullptr)
         clickable->OnClick = [run = *handler, widget] { run(widget); };
     return widget;
 }

@@ -236,11 +236,11 @@ TSnapshot Snapshot(const TForm1 &form)
             continue;
         const QRect g = control->geometry();
         QString look = QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
-        if (const auto *box = dynamic_cast<const TGroupBox *>(control))
+        if (const auto *box = qobject_cast<const TGroupBox *>(control))
             look += QStringLiteral(" %1 '%2'").arg(ColorName(box->Color()), box->Caption());
-        else if (const auto *label = dynamic_cast<const TLabel *>(control))
+        else if (const auto *label = qobject_cast<const TLabel *>(control))
             look += QStringLiteral(" '%1'").arg(label->Caption());
-        else if (const auto *panel = dynamic_cast<const TPanel *>(control))
+        else if (const auto *panel = qobject_cast<const TPanel *>(control))
             look += QStringLiteral(" '%1'").arg(panel->Caption());
         else if (const auto *button = qobject_cast<const QAbstractButton *>(control))
             look += QStringLiteral(" '%1'%2").arg(button->text(), button->isDown() ? " down" : "");
@@ -622,7 +622,7 @@ void TstFormBehaviour::firstView()
         for (int col = 0; col < kBoardSize; ++col) {
             if (row + col < 3 || row + col > 5)
                 continue;
-            const auto *blank = dynamic_cast<const TGroupBox *>(WidgetAt(form, CellPoint(row, col, 80, 50)));
+            const auto *blank = qobject_cast<const TGroupBox *>(WidgetAt(form, CellPoint(row, col, 80, 50)));
             QVERIFY2(blank != nullptr, qPrintable(QStringLiteral("no box at cell %1,%2").arg(row).arg(col)));
             QCOMPARE(ColorName(blank->Color()), ColorName(clWhite));
         }

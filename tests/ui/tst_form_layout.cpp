@@ -244,48 +244,38 @@ std::vector<TDesignedControl> DesignedControls(TEdition edition)
     return controls;
 }
 
+// The class each kind of control is made of.
 QString KindName(TKind kind)
 {
     switch (kind) {
     case knBox:
-        return "framed box";
+        return "TGroupBox";
     case knLabel:
-        return "label";
+        return "TLabel";
     case knCounter:
-        return "counter box";
+        return "TPanel";
     case knButton:
-        return "push button";
+        return "TBitBtn";
     case knPicture:
-        return "picture";
+        return "TImage";
     }
     return {};
 }
 
 QString KindOf(const QWidget *widget)
 {
-    QStringList kinds;
-    if (dynamic_cast<const TGroupBox *>(widget))
-        kinds << KindName(knBox);
-    if (dynamic_cast<const TLabel *>(widget))
-        kinds << KindName(knLabel);
-    if (dynamic_cast<const TPanel *>(widget))
-        kinds << KindName(knCounter);
-    if (dynamic_cast<const TBitBtn *>(widget))
-        kinds << KindName(knButton);
-    if (dynamic_cast<const TImage *>(widget))
-        kinds << KindName(knPicture);
-    return kinds.join(" and ");
+    return QString::fromLatin1(widget->metaObject()->className());
 }
 
 QString TextOf(const QWidget *widget)
 {
-    if (const auto *box = dynamic_cast<const TGroupBox *>(widget))
+    if (const auto *box = qobject_cast<const TGroupBox *>(widget))
         return box->Caption();
-    if (const auto *label = dynamic_cast<const TLabel *>(widget))
+    if (const auto *label = qobject_cast<const TLabel *>(widget))
         return label->Caption();
-    if (const auto *panel = dynamic_cast<const TPanel *>(widget))
+    if (const auto *panel = qobject_cast<const TPanel *>(widget))
         return panel->Caption();
-    if (const auto *button = dynamic_cast<const QAbstractButton *>(widget))
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
         return button->text();
     return {};
 }
@@ -360,8 +350,8 @@ void TstFormLayout::initTestCase()
 template <typename T> T *TstFormLayout::Find(TEdition edition, const QString &name)
 {
     if (name == "Form1")
-        return dynamic_cast<T *>(static_cast<QWidget *>(&Form(edition)));
-    return dynamic_cast<T *>(Form(edition).findChild<QWidget *>(name));
+        return qobject_cast<T *>(static_cast<QWidget *>(&Form(edition)));
+    return qobject_cast<T *>(Form(edition).findChild<QWidget *>(name));
 }
 
 void TstFormLayout::AddEditionRows()
@@ -620,7 +610,8 @@ void TstFormLayout::cells()
 
     const auto *boxWidget = Find<TGroupBox>(edition, box);
     QVERIFY(boxWidget != nullptr);
-    QCOMPARE(boxWidget->Tag, tag);
+    QCOMPARE(boxWidget->Tag(), tag);
+    QCOMPARE(boxWidget->IsCell(), true);
     QCOMPARE(boxWidget->Color(), fill);
     QCOMPARE(boxWidget->Caption(), QString());
     const Qt::CursorShape pointer = tag == 0 ? Qt::ArrowCursor : Qt::PointingHandCursor;
@@ -686,7 +677,7 @@ void TstFormLayout::texts()
     const QWidget *widget = Find(edition, name);
     QVERIFY(widget != nullptr);
     QCOMPARE(TextOf(widget), text);
-    if (const auto *button = dynamic_cast<const QPushButton *>(widget)) {
+    if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
         QVERIFY(button->icon().isNull());
         QVERIFY(!button->isDefault());
         QVERIFY(button->menu() == nullptr);
