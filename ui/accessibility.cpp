@@ -351,7 +351,7 @@ public:
         if (auto *button = qobject_cast<QAbstractButton *>(widget()))
             button->animateClick();
         else if (auto *cell = qobject_cast<TClickable *>(widget()))
-            cell->OnClick();
+            cell->click();
     }
 
     QVariant currentValue() const override
@@ -389,7 +389,7 @@ private:
         if (!IsCell(w) || !CanBeSeen(w))
             return false;
         const auto *cell = qobject_cast<const TClickable *>(w);
-        return cell != nullptr && static_cast<bool>(cell->OnClick);
+        return cell != nullptr && cell->ReportsClicks();
     }
 
     static void AddRelation(QList<QPair<QAccessibleInterface *, QAccessible::Relation>> &found,

@@ -4,6 +4,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -50,9 +51,20 @@ void DrawFrame(QPainter &painter, const QRect &area, const QColor &color)
 
 } // namespace
 
+bool TClickable::ReportsClicks() const
+{
+    static const QMetaMethod clickedSignal = QMetaMethod::fromSignal(&TClickable::clicked);
+    return isSignalConnected(clickedSignal);
+}
+
+void TClickable::click()
+{
+    Q_EMIT clicked();
+}
+
 void TClickable::mousePressEvent(QMouseEvent *event)
 {
-    if (!OnClick) {
+    if (!ReportsClicks()) {
         event->ignore();
         return;
     }
@@ -62,7 +74,7 @@ void TClickable::mousePressEvent(QMouseEvent *event)
 
 void TClickable::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!OnClick) {
+    if (!ReportsClicks()) {
         event->ignore();
         return;
     }
@@ -70,12 +82,12 @@ void TClickable::mouseReleaseEvent(QMouseEvent *event)
         return;
     const bool wasPressed = std::exchange(m_pressed, false);
     if (wasPressed && ReleasedOverSelf(event->position().toPoint()))
-        OnClick();
+        Q_EMIT clicked();
 }
 
 void TClickable::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (!OnClick) {
+    if (!ReportsClicks()) {
         event->ignore();
         return;
     }
@@ -93,7 +105,8 @@ bool TClickable::ReleasedOverSelf(const QPoint &pos) const
          under = under->parentWidget()) {
         if (under == this)
             return true;
-        if (const auto *clickable = qobject_cast<const TClickable *>(under); clickable && clickable->OnClick)
+        if (const auto *clickable = qobject_cast<const TClickable *>(under);
+            clickable && clickable->ReportsClicks())
             return false;
     }
     return false;

@@ -2,8 +2,8 @@
 
 // The kinds of control the window is described in: framed box, label, counter box, push button and picture.
 // They paint themselves with fixed colours and fonts instead of asking the desktop's style, so the window
-// looks the same on every desktop and theme. A click is reported through OnClick; a control without one lets
-// the mouse fall through to what lies behind it.
+// looks the same on every desktop and theme. A box or a label reports a click through clicked(), as a button
+// does; one that no handler listens to lets the mouse fall through to what lies behind it.
 
 #include "match.h"
 
@@ -27,7 +27,13 @@ class TClickable : public QWidget
 public:
     using QWidget::QWidget;
 
-    std::function<void()> OnClick;
+    // Whether a handler listens to clicked().
+    bool ReportsClicks() const;
+    // Does what a click does, as QAbstractButton::click().
+    void click();
+
+Q_SIGNALS:
+    void clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

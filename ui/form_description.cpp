@@ -202,6 +202,9 @@ void AppendCell(std::vector<TControlDesc> &controls, const TBoardMap &board, TCe
 
     TControlDesc label =
         Label(labelName, boxName, place.Left, kLabelTop, place.Width, kLabelHeight, caption, fnArial19);
+    label.Task = box.Task;
+    label.Role = role;
+    label.Tag = box.Tag;
     label.OnClick = ClickHandlerOf(labelName);
     if (expression && edition == edSubtraction) {
         label.Left = 0;

@@ -58,9 +58,9 @@ struct TControlDesc
     std::optional<TFontId> Font; // none: the parent's font
     std::optional<TColor> Color; // boxes: the fill, none taking the parent's; labels: the text colour
     TCursorKind Cursor = cuDefault;
-    int Task = 0;             // cells: the task of their board; 0 for every other control
-    TCellRole Role = rlBlank; // cells: expression, answer or blank
-    int Tag = 0;              // cells: the pair's number, 0 for blank ones
+    int Task = 0;             // cells and their labels: the task of their board; 0 for every other control
+    TCellRole Role = rlBlank; // cells and their labels: expression, answer or blank
+    int Tag = 0;              // cells and their labels: the pair's number, 0 for blank cells
     std::string OnClick;      // handler name, empty when the control reports nothing
     bool AutoSize = false;    // labels: the width follows the text
     bool Centered = false;    // labels: the text centred in a fixed width
