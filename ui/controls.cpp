@@ -3,6 +3,8 @@
 #include "accessibility.h"
 
 #include <QFocusEvent>
+#include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -35,6 +37,22 @@ QColor WindowFrameColor()
 QColor GroupFrameColor()
 {
     return {220, 220, 220};
+}
+
+QImage ReadPicture(const QString &path, qreal devicePixelRatio, QString *error)
+{
+    qreal ratio = 1;
+    QImageReader reader(qt_findAtNxFile(path, devicePixelRatio, &ratio));
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        if (error != nullptr)
+            *error = reader.errorString();
+        return picture;
+    }
+    // Painted as it is on every frame: premultiplied once here rather than on every paint.
+    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    return picture;
 }
 
 namespace {

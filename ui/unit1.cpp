@@ -1,7 +1,6 @@
 #include "unit1.h"
 
 #include "accessibility.h"
-#include "gif_image.h"
 
 #include <QEvent>
 #include <type_traits>
@@ -200,10 +199,14 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
         break;
     case ckImage: {
         // The picture gives the control its size.
-        const QString picture = ToQString(desc.Picture);
-        static_cast<TImage *>(widget)->SetPicture(TGIFImage::FromResource(picture), [picture](qreal ratio) {
-            return TGIFImage::FromResource(picture, ratio);
-        });
+        const QString path = ToQString(desc.Picture);
+        QString error;
+        const QImage picture = ReadPicture(path, 1, &error);
+        // Only a broken installation lacks the toolkit's GIF reader (part of libqt6gui6).
+        if (picture.isNull())
+            qFatal("cannot show %s: %s", qPrintable(path), qPrintable(error));
+        static_cast<TImage *>(widget)->SetPicture(picture,
+                                                  [path](qreal ratio) { return ReadPicture(path, ratio); });
         break;
     }
     }

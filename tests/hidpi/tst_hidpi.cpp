@@ -4,7 +4,6 @@
 // logical pixels; the places below are its design in window coordinates, carried to device pixels the way
 // Qt's rasteriser does.
 
-#include "gif_image.h"
 #include "unit1.h"
 
 #include <algorithm>
@@ -400,9 +399,7 @@ void TstHiDpi::owl()
     QCOMPARE(image->mapTo(&Form(edition), QPoint(0, 0)), kOwl.topLeft());
 
     const bool sharp = m_factor > 1;
-    QFile file(sharp ? ":/assets/owl@2x.gif" : ":/assets/owl.gif");
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QImage expected = TGIFImage::Decode(file.readAll());
+    QImage expected(sharp ? ":/assets/owl@2x.gif" : ":/assets/owl.gif");
     QCOMPARE(expected.size(), kOwl.size() * (sharp ? 2 : 1));
     expected.setDevicePixelRatio(sharp ? 2 : 1);
     QCOMPARE(image->ShownPicture().devicePixelRatio(), expected.devicePixelRatio());
