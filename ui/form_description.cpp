@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <QtGlobal>
 
 namespace {
 
@@ -156,10 +157,20 @@ void AppendSidePanel(std::vector<TControlDesc> &controls)
     controls.push_back(Button("BitBtn6", "GroupBox27", 8, 488, 169, "выход", "BitBtn6Click"));
 }
 
-int AnswerOrderIndex(TCellPos pos)
+// The element of range that matches; the boards are constant, so a miss is a fault in them, found as the
+// window is first built.
+template <typename TRange, typename TMatches> const auto &FindOrFail(const TRange &range, TMatches matches)
 {
-    const auto *found = std::find(kAnswerBoardOrder.begin(), kAnswerBoardOrder.end(), pos);
-    return static_cast<int>(std::distance(kAnswerBoardOrder.begin(), found));
+    const auto found = std::find_if(std::begin(range), std::end(range), matches);
+    if (found == std::end(range))
+        qFatal("the boards lack a cell the window is built from");
+    return *found;
+}
+
+std::size_t AnswerOrderIndex(TCellPos pos)
+{
+    const TCellPos &found = FindOrFail(kAnswerBoardOrder, [pos](TCellPos p) { return p == pos; });
+    return static_cast<std::size_t>(&found - kAnswerBoardOrder.data());
 }
 
 void AppendCell(std::vector<TControlDesc> &controls, const TBoardMap &board, TCellPos pos, TEdition edition)
@@ -170,9 +181,9 @@ void AppendCell(std::vector<TControlDesc> &controls, const TBoardMap &board, TCe
     const TCellRole role = RoleAt(pos);
 
     if (role == rlBlank) {
-        const auto *blank = std::find_if(board.BlankBoxes.begin(), board.BlankBoxes.end(),
-                                         [pos](const TBlankBox &b) { return b.Pos == pos; });
-        TControlDesc box = Box(blank->Box, panel, left, top, kCellWidth, kCellHeight);
+        const TBlankBox &blank =
+            FindOrFail(board.BlankBoxes, [pos](const TBlankBox &b) { return b.Pos == pos; });
+        TControlDesc box = Box(blank.Box, panel, left, top, kCellWidth, kCellHeight);
         box.Color = clWhite;
         box.Task = board.TaskNo;
         controls.push_back(box);
@@ -180,16 +191,17 @@ void AppendCell(std::vector<TControlDesc> &controls, const TBoardMap &board, TCe
     }
 
     const bool expression = role == rlExpression;
-    const auto *pair = std::find_if(board.Pairs.begin(), board.Pairs.end(), [&](const TBoardPair &p) {
+    const TBoardPair *pair = &FindOrFail(board.Pairs, [&](const TBoardPair &p) {
         return (expression ? p.ExpressionPos : p.AnswerPos) == pos;
     });
     const std::string_view boxName = expression ? pair->ExpressionBox : pair->AnswerBox;
     const std::string_view labelName = expression ? pair->ExpressionLabel : pair->AnswerLabel;
     const std::string_view caption =
         expression ? pair->DesignedExpressionCaption : pair->DesignedAnswerCaption;
-    const int task = board.TaskNo - 1;
-    const TLabelPlace place = expression ? kExpressionLabelPlaces[task][pair->Tag - 1]
-                                         : kAnswerLabelPlaces[task][AnswerOrderIndex(pos)];
+    const auto task = static_cast<std::size_t>(board.TaskNo - 1);
+    const TLabelPlace place = expression
+                                  ? kExpressionLabelPlaces[task][static_cast<std::size_t>(pair->Tag - 1)]
+                                  : kAnswerLabelPlaces[task][AnswerOrderIndex(pos)];
 
     TControlDesc box = Box(boxName, panel, left, top, kCellWidth, kCellHeight);
     box.Color = expression ? clBtnFace : clInactiveCaption;

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <variant>
 
-TForm1 *Form1 = nullptr;
+QPointer<TForm1> Form1;
 
 namespace {
 

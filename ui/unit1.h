@@ -18,6 +18,7 @@
 #include "match.h"
 
 #include <array>
+#include <QPointer>
 #include <QWidget>
 #include <string>
 #include <string_view>
@@ -28,8 +29,9 @@ class TForm1 : public QWidget, private TMatchObserver
 {
 public:
     // Builds every control from the description, then runs FormCreate; the window is not shown yet. The
-    // window keeps the set, which must outlive it.
+    // window keeps the set, which must outlive it: a temporary cannot be given.
     explicit TForm1(const TExerciseSet &set);
+    TForm1(const TExerciseSet &&) = delete;
     ~TForm1() override;
 
     // Event handlers; each receives the control that raised the event and ignores it.
@@ -105,5 +107,5 @@ private:
     TBitBtn *m_bitBtn3 = nullptr;
 };
 
-// The main window of the running program.
-extern TForm1 *Form1;
+// The main window of the running program; null before it is created and once it is gone.
+extern QPointer<TForm1> Form1;

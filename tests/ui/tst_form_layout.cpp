@@ -11,10 +11,15 @@
 #include <algorithm>
 #include <memory>
 #include <QtTest>
+#include <type_traits>
 #include <vector>
 
 Q_DECLARE_METATYPE(TEdition)
 Q_DECLARE_METATYPE(TColor)
+
+// The window keeps the exercise set it is given: a temporary one would be gone before the first click.
+static_assert(!std::is_constructible_v<TForm1, TExerciseSet>);
+static_assert(std::is_constructible_v<TForm1, const TExerciseSet &>);
 
 namespace {
 
