@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls.h"
 
 #include "accessibility.h"
@@ -37,6 +38,25 @@ QColor WindowFrameColor()
 QColor GroupFrameColor()
 {
     return {220, 220, 220};
+}
+
+QColor ButtonColor(TButtonColor color)
+{
+    switch (color) {
+    case bcFace:
+        return {225, 225, 225};
+    case bcBorder:
+        return {173, 173, 173};
+    case bcHotFace:
+        return {229, 241, 251};
+    case bcHotBorder:
+        return {0, 120, 215};
+    case bcPressedFace:
+        return {204, 228, 247};
+    case bcPressedBorder:
+        return {0, 84, 153};
+    }
+    return {0, 0, 0};
 }
 
 QImage ReadPicture(const QString &path, qreal devicePixelRatio, QString *error)
@@ -288,8 +308,6 @@ void TLabel::paintEvent(QPaintEvent *)
 TPanel::TPanel(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Reading order right to left, which shows nothing different for a centred number.
-    setLayoutDirection(Qt::RightToLeft);
 }
 
 void TPanel::SetCaption(const QString &caption)
@@ -330,16 +348,16 @@ void TBitBtn::mousePressEvent(QMouseEvent *event)
 
 void TBitBtn::paintEvent(QPaintEvent *)
 {
-    QColor face(225, 225, 225);
-    QColor border(173, 173, 173);
+    QColor face = ButtonColor(bcFace);
+    QColor border = ButtonColor(bcBorder);
     if (isDown()) {
-        face = QColor(204, 228, 247);
-        border = QColor(0, 84, 153);
+        face = ButtonColor(bcPressedFace);
+        border = ButtonColor(bcPressedBorder);
     } else if (underMouse()) {
-        face = QColor(229, 241, 251);
-        border = QColor(0, 120, 215);
+        face = ButtonColor(bcHotFace);
+        border = ButtonColor(bcHotBorder);
     } else if (hasFocus()) {
-        border = QColor(0, 120, 215);
+        border = ButtonColor(bcHotBorder);
     }
 
     QPainter painter(this);
@@ -396,7 +414,6 @@ void TImage::SetPicture(const QImage &picture, TPictureSource sharper)
     m_sharper = std::move(sharper);
     m_sharp = QImage();
     m_sharpRatio = 0;
-    m_shownSharp = false;
     resize(m_picture.deviceIndependentSize().toSize());
     update();
 }
@@ -417,7 +434,6 @@ void TImage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QImage &shown = PictureFor(painter.device()->devicePixelRatioF());
-    m_shownSharp = &shown == &m_sharp;
     // At ratios between whole numbers the picture's pixels do not fall one to one on the screen's: blend them
     // rather than drop some. Where they do fall one to one, Qt copies them unchanged.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

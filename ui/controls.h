@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The kinds of control the window is described in: framed box, label, counter box, push button and picture.
@@ -16,6 +17,18 @@
 QColor ColorValue(TColor color);
 QColor WindowFrameColor();
 QColor GroupFrameColor();
+
+// A push button's face and border: at rest, under the mouse (its border also marks the focus), pressed.
+enum TButtonColor
+{
+    bcFace,
+    bcBorder,
+    bcHotFace,
+    bcHotBorder,
+    bcPressedFace,
+    bcPressedBorder,
+};
+QColor ButtonColor(TButtonColor color);
 
 // A picture built into the program, e.g. ":/assets/owl.gif", read by the toolkit's image reader: for a device
 // pixel ratio above 1 the copy "name@Nx.ext" that the toolkit's own rule picks, carrying N as its ratio.
@@ -171,8 +184,6 @@ public:
 
     void SetPicture(const QImage &picture, TPictureSource sharper = {});
     const QImage &Picture() const { return m_picture; }
-    // What the last paint drew: Picture() or the sharper copy.
-    const QImage &ShownPicture() const { return m_shownSharp ? m_sharp : m_picture; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -184,5 +195,4 @@ private:
     TPictureSource m_sharper;
     QImage m_sharp;
     qreal m_sharpRatio = 0; // the ratio m_sharp was asked for; 0 while it never was
-    bool m_shownSharp = false;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "form_description.h"
 
 #include <algorithm>
@@ -268,7 +269,11 @@ TFormDesc DescribeForm(const TExerciseSet &set)
 std::vector<TControlDesc> DescribeControls(const TExerciseSet &set)
 {
     std::vector<TControlDesc> controls;
-    controls.reserve(240);
+    // The credit line; per task panel itself, 25 cells and 12 labels; the side panel's 15 controls; two help
+    // boxes of 4.
+    constexpr std::size_t kControlCount =
+        1 + kTaskCount * (1 + kBoardSize * kBoardSize + 2 * kPairCount) + 15 + 2 * 4;
+    controls.reserve(kControlCount);
 
     TControlDesc credit = Label("Label44", "", 776, 8, 252, 21, kCreditLine, fnTimes19Italic);
     controls.push_back(credit);

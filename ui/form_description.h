@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The window as designed, held as data: one row per control, back to front, each with its name, kind, parent,

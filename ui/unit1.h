@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The main window and everything it does.
@@ -51,7 +52,8 @@ public:
     const TMatch &Match() const { return m_match; }
     // The control of that name, or nullptr.
     QWidget *Control(std::string_view name) const;
-    // Every handler the window has, by name. Kept here because the table is the window's own and private.
+    // Every handler the window has, by name: here, as the table is private to the window and the names show
+    // nowhere else.
     std::vector<std::string> HandlerNames() const;
 
 protected:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a program settles before its application object exists. The display platform, from QT_QPA_PLATFORM
 // (a platform chosen by the user), WAYLAND_DISPLAY and DISPLAY: only on a Wayland desktop that also runs an
 // X server, with nothing chosen, does it pick X. And the session bus, when none was given. Then the windows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long pupil's session in the real window, for the memory and sanitizer runs: the program's own start-up
 // (TApplication, Form1, the message loop), a given number of mouse clicks spread over the board and the side
 // panel, then one solved task, checked, and "выход". Clicks go in through the window's platform window, so

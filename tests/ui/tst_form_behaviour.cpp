@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The behaviour of the main window as a pupil meets it: real presses, releases and key strokes sent where the
 // window system would send them, and the window read back by what it shows: captions, box colours, counters,
 // panel widths and the keyboard focus. The expected texts, names and places are the window's design, written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it is built, in both editions, before anything is clicked: which controls it holds, where
 // each stands and in front of what, what it says, in which font, with which pointer and Tag, and which
 // handlers and Tab stops it offers.

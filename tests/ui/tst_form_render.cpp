@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the pupil sees of the window before anything is clicked, read from its rendered pixels in both
 // editions: the colours of the cells and of the white around them, the frames, where the texts stand and in
 // which colour, the counters, the owl, and that boxes of width 0 show nothing. The expected places and
