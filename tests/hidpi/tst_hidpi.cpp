@@ -5,6 +5,7 @@
 // logical pixels; the places below are its design in window coordinates, carried to device pixels the way
 // Qt's rasteriser does.
 
+#include "test_support.h"
 #include "unit1.h"
 
 #include <algorithm>
@@ -59,24 +60,9 @@ QRect DeviceRect(const QRect &logical, qreal factor)
     return {topLeft, end - QPoint(1, 1)};
 }
 
-const char *EditionName(TEdition edition)
-{
-    return edition == edAddition ? "kvarn_add" : "kvarn_sub";
-}
-
-TCellRole RoleOf(int row, int col)
-{
-    return row + col <= 2 ? rlExpression : row + col >= 6 ? rlAnswer : rlBlank;
-}
-
 QColor FillOf(TCellRole role)
 {
     return role == rlExpression ? kBtnFace : role == rlAnswer ? kInactiveCaption : kWhite;
-}
-
-QRect CellRect(int row, int col)
-{
-    return {16 + 164 * col, 52 + 102 * row, 160, 100};
 }
 
 QString FirstOtherPixel(const QImage &image, const QRect &area, const QColor &color)

@@ -4,6 +4,7 @@
 // which colour, the counters, the owl, and that boxes of width 0 show nothing. The expected places and
 // colours are the window's design written out by hand, in window coordinates.
 
+#include "test_support.h"
 #include "unit1.h"
 
 #include <algorithm>
@@ -26,49 +27,19 @@ const QColor kGroupFrame(220, 220, 220);
 
 constexpr int kSize = 5;
 
-// The labels of the task-1 board: their cell, designed Left and their width in kvarn_add (the designed
-// captions) and, for the answers, in kvarn_sub (the task-1 results, as wide as designed results with the
-// same digits and commas).
-struct TTask1Label
+// The twelve labels of the task-1 board.
+std::vector<TBoardCell> Task1Labels()
 {
-    int Row;
-    int Col;
-    const char *Name;
-    int Left;
-    int AddWidth;
-    int SubWidth = 0; // answers only: the expressions of kvarn_sub are centred in 161 px
-};
-
-constexpr TTask1Label kTask1Labels[] = {
-    {0, 0, "Label1", 40, 75},      {0, 1, "Label4", 40, 70},      {0, 2, "Label5", 25, 108},
-    {1, 0, "Label2", 40, 86},      {1, 1, "Label6", 17, 124},     {2, 0, "Label3", 12, 136},
-    {2, 4, "Label9", 50, 60, 27},  {3, 3, "Label7", 55, 38, 27},  {3, 4, "Label8", 55, 49, 27},
-    {4, 2, "Label11", 60, 38, 38}, {4, 3, "Label10", 60, 49, 27}, {4, 4, "Label12", 65, 38, 38},
-};
-
-TCellRole RoleOf(int row, int col)
-{
-    if (row + col <= 2)
-        return rlExpression;
-    if (row + col >= 6)
-        return rlAnswer;
-    return rlBlank;
+    std::vector<TBoardCell> labels;
+    for (const TCellRole role : {rlExpression, rlAnswer})
+        for (int tag = 1; tag <= kPairCount; ++tag)
+            labels.push_back(CellOf(1, role, tag));
+    return labels;
 }
 
 QColor FillOf(TCellRole role)
 {
     return role == rlExpression ? kBtnFace : role == rlAnswer ? kInactiveCaption : kWhite;
-}
-
-// The cell in row r, column c of the shown board, in window coordinates.
-QRect CellRect(int row, int col)
-{
-    return {16 + 164 * col, 52 + 102 * row, 160, 100};
-}
-
-const char *EditionName(TEdition edition)
-{
-    return edition == edAddition ? "kvarn_add" : "kvarn_sub";
 }
 
 QImage Shot(QWidget &widget)
@@ -300,11 +271,14 @@ void TstFormRender::cellTexts_data()
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("width"); // 0: centred in the 161 px from the cell's left edge
     for (const TEdition edition : {edAddition, edSubtraction}) {
-        for (const TTask1Label &label : kTask1Labels) {
+        for (const TBoardCell &label : Task1Labels()) {
             const bool centred = edition == edSubtraction && RoleOf(label.Row, label.Col) == rlExpression;
-            const int width = centred ? 0 : edition == edAddition ? label.AddWidth : label.SubWidth;
-            QTest::addRow("%s, %s", EditionName(edition), label.Name)
-                << edition << CellRect(label.Row, label.Col) << label.Left << width;
+            const int width = centred                 ? 0
+                              : edition == edAddition ? LabelPlaceOf(1, label.Row, label.Col).Width
+                                                      : SubtractionTask1Width(label.Row, label.Col);
+            QTest::addRow("%s, %s", EditionName(edition), qPrintable(label.Label))
+                << edition << CellRect(label.Row, label.Col) << LabelPlaceOf(1, label.Row, label.Col).Left
+                << width;
         }
     }
 }
@@ -456,8 +430,8 @@ void TstFormRender::textColours_data()
              {"Label44", "Label13", "Label16", "Label17", "Label15", "Label31", "Panel1", "Panel2", "BitBtn1",
               "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6", "BitBtn7"})
             row(name, kBlack);
-        for (const TTask1Label &label : kTask1Labels)
-            row(label.Name, kBlack);
+        for (const TBoardCell &label : Task1Labels())
+            row(qPrintable(label.Label), kBlack);
     }
 }
 
