@@ -14,15 +14,8 @@
 #include <QtMath>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TEdition)
-
 namespace {
 
-const QColor kWhite(255, 255, 255);
-const QColor kBtnFace(240, 240, 240);
-const QColor kInactiveCaption(191, 205, 219);
-const QColor kGroupFrame(220, 220, 220);
-const QColor kWindowFrame(100, 100, 100);
 // An idle push button.
 const QColor kButtonFace(225, 225, 225);
 const QColor kButtonBorder(173, 173, 173);
@@ -58,23 +51,6 @@ QRect DeviceRect(const QRect &logical, qreal factor)
     const QPoint end(Device(logical.left() + logical.width(), factor),
                      Device(logical.top() + logical.height(), factor));
     return {topLeft, end - QPoint(1, 1)};
-}
-
-QColor FillOf(TCellRole role)
-{
-    return role == rlExpression ? kBtnFace : role == rlAnswer ? kInactiveCaption : kWhite;
-}
-
-QString FirstOtherPixel(const QImage &image, const QRect &area, const QColor &color)
-{
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor actual = image.pixelColor(x, y);
-            if (actual != color)
-                return QString("(%1, %2) is %3, not %4").arg(x).arg(y).arg(actual.name(), color.name());
-        }
-    }
-    return {};
 }
 
 // Pixels of two equally large images whose colours differ by more than tolerance in some channel.
@@ -164,17 +140,6 @@ double MixedBlockShare(const QImage &image)
     return inked == 0 ? 0.0 : double(mixed) / inked;
 }
 
-void AddEditionColumn()
-{
-    QTest::addColumn<TEdition>("edition");
-}
-
-void AddEditionRows()
-{
-    QTest::newRow("kvarn_add") << edAddition;
-    QTest::newRow("kvarn_sub") << edSubtraction;
-}
-
 } // namespace
 
 class TstHiDpi : public QObject
@@ -247,13 +212,7 @@ void TstHiDpi::windowSize()
 
 void TstHiDpi::cells_data()
 {
-    AddEditionColumn();
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("col");
-    for (const TEdition edition : {edAddition, edSubtraction})
-        for (int row = 0; row < kSize; ++row)
-            for (int col = 0; col < kSize; ++col)
-                QTest::addRow("%s, cell %d,%d", EditionName(edition), row, col) << edition << row << col;
+    AddCellRows();
 }
 
 void TstHiDpi::cells()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "test_support.h"
 
+#include <QTest>
+
 const char *EditionName(TEdition edition)
 {
     return edition == edAddition ? "kvarn_add" : "kvarn_sub";
@@ -9,6 +11,28 @@ const char *EditionName(TEdition edition)
 const TExerciseSet &SetOf(TEdition edition)
 {
     return edition == edAddition ? ExerciseSetOf<edAddition>() : ExerciseSetOf<edSubtraction>();
+}
+
+void AddEditionColumn()
+{
+    QTest::addColumn<TEdition>("edition");
+}
+
+void AddEditionRows()
+{
+    for (const TEdition edition : kEditions)
+        QTest::newRow(EditionName(edition)) << edition;
+}
+
+void AddCellRows()
+{
+    AddEditionColumn();
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    for (const TEdition edition : kEditions)
+        for (int row = 0; row < kBoardSize; ++row)
+            for (int col = 0; col < kBoardSize; ++col)
+                QTest::addRow("%s, cell %d,%d", EditionName(edition), row, col) << edition << row << col;
 }
 
 QString Q(std::string_view text)
@@ -106,5 +130,22 @@ QString BlankBoxAt(int task, int row, int col)
     for (const TBlankBox &blank : kBoardMaps.at(static_cast<std::size_t>(task - 1)).BlankBoxes)
         if (blank.Pos == TCellPos{row, col})
             return Q(blank.Box);
+    return {};
+}
+
+QColor FillOf(TCellRole role)
+{
+    return role == rlExpression ? kBtnFace : role == rlAnswer ? kInactiveCaption : kWhite;
+}
+
+QString FirstOtherPixel(const QImage &image, const QRect &area, const QColor &color)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor actual = image.pixelColor(x, y);
+            if (actual != color)
+                return QString("(%1, %2) is %3, not %4").arg(x).arg(y).arg(actual.name(), color.name());
+        }
+    }
     return {};
 }

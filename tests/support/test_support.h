@@ -7,12 +7,22 @@
 #include "exercise_set.h"
 
 #include <array>
+#include <QColor>
+#include <QImage>
+#include <QMetaType>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <string_view>
 
 inline constexpr std::array<TEdition, 2> kEditions = {edAddition, edSubtraction};
+Q_DECLARE_METATYPE(TEdition)
+
+// Columns and rows of Qt Test data: the "edition" column; a row per edition, named after its program; the
+// "edition", "row" and "col" columns with a row per cell of the board in each edition.
+void AddEditionColumn();
+void AddEditionRows();
+void AddCellRows();
 
 // The program of an edition: "kvarn_add" or "kvarn_sub".
 const char *EditionName(TEdition edition);
@@ -58,3 +68,18 @@ TBoardCell CellOf(int task, TCellRole role, int tag);
 QString TextOf(TEdition edition, int task, TCellRole role, int tag);
 // The blank box at a position of a task's board, or an empty name where the cell is not blank.
 QString BlankBoxAt(int task, int row, int col);
+
+// The screen values of the window's colours as designed: the named ones, the window-frame colour of the
+// counters and the frame line of group boxes.
+inline const QColor kWhite(255, 255, 255);
+inline const QColor kBlack(0, 0, 0); // clWindowText
+inline const QColor kMaroon(128, 0, 0);
+inline const QColor kBtnFace(240, 240, 240);
+inline const QColor kInactiveCaption(191, 205, 219);
+inline const QColor kWindowFrame(100, 100, 100);
+inline const QColor kGroupFrame(220, 220, 220);
+
+// A cell's fill as designed: expressions clBtnFace, answers clInactiveCaption, blanks white.
+QColor FillOf(TCellRole role);
+// The first pixel of area that is not the colour, as a failure message; empty when all are.
+QString FirstOtherPixel(const QImage &image, const QRect &area, const QColor &color);

@@ -18,8 +18,6 @@
 #include <QTimer>
 #include <QWindow>
 
-Q_DECLARE_METATYPE(TEdition)
-
 namespace {
 
 const char *const kTaskPanels[kTaskCount] = {"GB1", "GB2", "GB3"};
@@ -117,6 +115,13 @@ QStringList Changes(const TSnapshot &before, const TSnapshot &after)
             changes << QStringLiteral("%1: [%2] -> [%3]").arg(it.key(), before.value(it.key()), it.value());
     return changes;
 }
+
+// Fails, listing every change, unless the window shows all it showed before.
+#define EXPECT_UNCHANGED(before, after)                                                                      \
+    do {                                                                                                     \
+        const QStringList changes = Changes(before, after);                                                  \
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join('\n')));                                         \
+    } while (false)
 
 QStringList ChangedNames(const TSnapshot &before, const TSnapshot &after)
 {
@@ -763,7 +768,7 @@ void TstFormBehaviour::doubleClickOnTaskButton()
 
     const TSnapshot twice = Snapshot(form);
     Run(form, {"task 2"});
-    QVERIFY2(Changes(twice, Snapshot(form)).isEmpty(), qPrintable(Changes(twice, Snapshot(form)).join('\n')));
+    EXPECT_UNCHANGED(twice, Snapshot(form));
 }
 
 void TstFormBehaviour::pressReleasedElsewhere_data()
@@ -806,8 +811,7 @@ void TstFormBehaviour::pressReleasedElsewhere()
     Run(form, {"task 1", "expr 2"});
     const TSnapshot before = Snapshot(form);
     PressAndRelease(form, pressAt, releaseAt);
-    QVERIFY2(Changes(before, Snapshot(form)).isEmpty(),
-             qPrintable(Changes(before, Snapshot(form)).join('\n')));
+    EXPECT_UNCHANGED(before, Snapshot(form));
 
     // Still tag 2 selected, so tag 1's answer is wrong.
     Run(form, {"answer 1 label"});
@@ -884,8 +888,7 @@ void TstFormBehaviour::inertPlaces()
 
     const TSnapshot before = Snapshot(form);
     Click(form, pos, static_cast<Qt::MouseButton>(button));
-    QVERIFY2(Changes(before, Snapshot(form)).isEmpty(),
-             qPrintable(Changes(before, Snapshot(form)).join('\n')));
+    EXPECT_UNCHANGED(before, Snapshot(form));
 
     // Tag 2 is still selected: its answer is right.
     Run(form, {"answer 2 label"});
@@ -952,7 +955,7 @@ void TstFormBehaviour::helpButtons()
     QCOMPARE(ChangedNames(closed, open), (QStringList{"(focus)", "GroupBox29"}));
 
     Run(form, {"button BitBtn1"});
-    QVERIFY2(Changes(open, Snapshot(form)).isEmpty(), qPrintable(Changes(open, Snapshot(form)).join('\n')));
+    EXPECT_UNCHANGED(open, Snapshot(form));
 
     Run(form, {"button BitBtn2"});
     QCOMPARE(WidthOf(form, "GroupBox29"), 0);
@@ -1063,7 +1066,7 @@ void TstFormBehaviour::tabCycle()
     QCOMPARE(visited, stops);
     TSnapshot after = Snapshot(form);
     after.insert("(focus)", before.value("(focus)"));
-    QVERIFY2(Changes(before, after).isEmpty(), qPrintable(Changes(before, after).join('\n')));
+    EXPECT_UNCHANGED(before, after);
 }
 
 void TstFormBehaviour::keyboardPressesFocusedButton_data()
@@ -1179,8 +1182,7 @@ void TstFormBehaviour::otherKeysDoNothing()
     Run(form, setup);
     const TSnapshot before = Snapshot(form);
     Run(form, {"key " + key});
-    QVERIFY2(Changes(before, Snapshot(form)).isEmpty(),
-             qPrintable(Changes(before, Snapshot(form)).join('\n')));
+    EXPECT_UNCHANGED(before, Snapshot(form));
 }
 
 void TstFormBehaviour::reactivationKeepsFocus_data()
@@ -1218,8 +1220,7 @@ void TstFormBehaviour::reactivationKeepsFocus()
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(FocusName(), focus);
-    QVERIFY2(Changes(before, Snapshot(form)).isEmpty(),
-             qPrintable(Changes(before, Snapshot(form)).join('\n')));
+    EXPECT_UNCHANGED(before, Snapshot(form));
 }
 
 void TstFormBehaviour::exitClosesWindow_data()

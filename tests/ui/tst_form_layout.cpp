@@ -16,7 +16,6 @@
 #include <type_traits>
 #include <vector>
 
-Q_DECLARE_METATYPE(TEdition)
 Q_DECLARE_METATYPE(TColor)
 
 // The window keeps the exercise set it is given: a temporary one would be gone before the first click.
@@ -183,11 +182,6 @@ QStringList WidgetChildNames(const QWidget *parent)
     return names;
 }
 
-void AddEditionColumn()
-{
-    QTest::addColumn<TEdition>("edition");
-}
-
 } // namespace
 
 class TstFormLayout : public QObject
@@ -225,7 +219,6 @@ private slots:
 private:
     TForm1 &Form(TEdition edition) { return *m_forms[edition == edAddition ? 0 : 1]; }
     template <typename T = QWidget> T *Find(TEdition edition, const QString &name);
-    void AddEditionRows();
 
     std::unique_ptr<TForm1> m_forms[2];
 };
@@ -246,12 +239,6 @@ template <typename T> T *TstFormLayout::Find(TEdition edition, const QString &na
     if (name == "Form1")
         return qobject_cast<T *>(static_cast<QWidget *>(&Form(edition)));
     return qobject_cast<T *>(Form(edition).findChild<QWidget *>(name));
-}
-
-void TstFormLayout::AddEditionRows()
-{
-    QTest::newRow("kvarn_add") << edAddition;
-    QTest::newRow("kvarn_sub") << edSubtraction;
 }
 
 void TstFormLayout::window_data()

@@ -11,19 +11,7 @@
 #include <memory>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TEdition)
-
 namespace {
-
-const QColor kWhite(255, 255, 255);
-const QColor kBlack(0, 0, 0); // clWindowText
-const QColor kMaroon(128, 0, 0);
-// The desktop's values of clBtnFace and clInactiveCaption, of the window-frame colour of the counters and of
-// the frame line its visual style gives group boxes.
-const QColor kBtnFace(240, 240, 240);
-const QColor kInactiveCaption(191, 205, 219);
-const QColor kWindowFrame(100, 100, 100);
-const QColor kGroupFrame(220, 220, 220);
 
 constexpr int kSize = 5;
 
@@ -35,11 +23,6 @@ std::vector<TBoardCell> Task1Labels()
         for (int tag = 1; tag <= kPairCount; ++tag)
             labels.push_back(CellOf(1, role, tag));
     return labels;
-}
-
-QColor FillOf(TCellRole role)
-{
-    return role == rlExpression ? kBtnFace : role == rlAnswer ? kInactiveCaption : kWhite;
 }
 
 QImage Shot(QWidget &widget)
@@ -85,19 +68,6 @@ QColor DarkestPixel(const QImage &image, const QRect &area)
     return darkest;
 }
 
-// The first pixel of area that is not the colour, as a failure message; empty when all are.
-QString FirstOtherPixel(const QImage &image, const QRect &area, const QColor &color)
-{
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor actual = image.pixelColor(x, y);
-            if (actual != color)
-                return QString("(%1, %2) is %3, not %4").arg(x).arg(y).arg(actual.name(), color.name());
-        }
-    }
-    return {};
-}
-
 int CountPixels(const QImage &image, const QRect &area, const QColor &color)
 {
     int count = 0;
@@ -114,11 +84,6 @@ QList<QRect> Edges(const QRect &rect)
             QRect(rect.left() + 1, rect.bottom(), rect.width() - 2, 1),
             QRect(rect.left(), rect.top() + 1, 1, rect.height() - 2),
             QRect(rect.right(), rect.top() + 1, 1, rect.height() - 2)};
-}
-
-void AddEditionColumn()
-{
-    QTest::addColumn<TEdition>("edition");
 }
 
 } // namespace
@@ -150,7 +115,6 @@ private slots:
     void openHelpBox();
 
 private:
-    void AddEditionRows();
     TForm1 &Form(TEdition edition) { return *m_forms[edition == edAddition ? 0 : 1]; }
     const QImage &ShotOf(TEdition edition) const { return m_shots[edition == edAddition ? 0 : 1]; }
 
@@ -171,21 +135,9 @@ void TstFormRender::initTestCase()
     }
 }
 
-void TstFormRender::AddEditionRows()
-{
-    QTest::newRow("kvarn_add") << edAddition;
-    QTest::newRow("kvarn_sub") << edSubtraction;
-}
-
 void TstFormRender::cells_data()
 {
-    AddEditionColumn();
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("col");
-    for (const TEdition edition : {edAddition, edSubtraction})
-        for (int row = 0; row < kSize; ++row)
-            for (int col = 0; col < kSize; ++col)
-                QTest::addRow("%s, cell %d,%d", EditionName(edition), row, col) << edition << row << col;
+    AddCellRows();
 }
 
 void TstFormRender::cells()
