@@ -87,7 +87,8 @@ inline constexpr int kTaskPanelWidth = 832;
 inline constexpr int kHelpBoxWidth = 516;
 
 TFormDesc DescribeForm(const TExerciseSet &set);
-// All controls of the window, parents before their children, back to front within each parent.
+// All controls of the window, parents before their children, back to front within each parent. Each direct
+// child of the window comes with everything it holds in one unbroken run of rows.
 std::vector<TControlDesc> DescribeControls(const TExerciseSet &set);
 
 // The push buttons in the order Tab visits them.

@@ -69,7 +69,7 @@ TForm1::TForm1(const TExerciseSet &set)
 
     AddHandlers(m_description);
     BuildControls(m_description);
-
+    RequireKeptControls();
     for (std::size_t i = 1; i < kTabOrder.size(); ++i)
         setTabOrder(Control(kTabOrder[i - 1]), Control(kTabOrder[i]));
 
@@ -128,15 +128,21 @@ std::vector<std::string> TForm1::HandlerNames() const
     return names;
 }
 
-void TForm1::BuildControls(const std::vector<TControlDesc> &controls)
+void TForm1::BuildControls(std::span<const TControlDesc> controls)
 {
     m_controls.reserve(m_controls.size() + controls.size());
     for (const TControlDesc &desc : controls) {
-        QWidget *parent = desc.Parent.empty() ? this : m_controls.at(desc.Parent);
+        QWidget *parent = desc.Parent.empty() ? this : Control(desc.Parent);
+        if (parent == nullptr)
+            qFatal("%.*s comes before its parent", static_cast<int>(desc.Name.size()), desc.Name.data());
         QWidget *control = CreateControl(desc, parent);
         m_controls.emplace(desc.Name, control);
         Keep(desc, control);
     }
+}
+
+void TForm1::RequireKeptControls() const
+{
     // Every control a handler or the exercise changes is there, of its kind.
     bool complete = m_gb1 && m_gb2 && m_gb3 && m_groupBox29 && m_panel1 && m_panel2 && m_bitBtn3;
     for (const auto &task : m_cells)

@@ -21,6 +21,7 @@
 #include <array>
 #include <QPointer>
 #include <QWidget>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -77,7 +78,11 @@ private:
     void AddHandlers(const std::vector<TControlDesc> &controls);
     const THandler &HandlerNamed(std::string_view name) const;
     void Invoke(const THandler &handler, QObject *sender);
-    void BuildControls(const std::vector<TControlDesc> &controls);
+    // Builds the rows in order, each under its parent by name (the window or a control built before), binds
+    // its handler and keeps it if a handler changes it. Any range of the description whose parents exist can
+    // be built so, such as one top-level box with all it holds.
+    void BuildControls(std::span<const TControlDesc> controls);
+    void RequireKeptControls() const;
     QWidget *CreateControl(const TControlDesc &desc, QWidget *parent);
     void Keep(const TControlDesc &desc, QWidget *control);
     TCellControls &CellControls(TCellRef cell);
