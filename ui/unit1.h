@@ -9,9 +9,10 @@
 //                   names, and keeps the exercise (TMatch), whose every change it mirrors on the board.
 // TApplication      the three calls a program makes: initialise, create the main window, run.
 //
-// A click travels: the cell's TClickable emits clicked() on release, the handler bound to it from the table
-// calls TMatch::SelectExpression or TryAnswer, and TMatch reports each change back to TForm1, which sets the
-// cell's caption or colour; the control repaints itself on the next update.
+// A click on a cell: its box or label (a TClickable) emits clicked() on the release, and the handler bound to
+// that signal from the table calls TMatch::SelectExpression or TryAnswer with the cell it serves. TMatch
+// reports each change to TForm1 (CellCaptionChanged, CellColorChanged, CounterChanged), which hands it to that
+// TLabel, TGroupBox or TPanel, and the control schedules its own repaint with update().
 
 #include "controls.h"
 #include "exercise_set.h"
