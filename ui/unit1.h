@@ -11,8 +11,8 @@
 //
 // A click on a cell: its box or label (a TClickable) emits clicked() on the release, and the handler bound to
 // that signal from the table calls TMatch::SelectExpression or TryAnswer with the cell it serves. TMatch
-// reports each change to TForm1 (CellCaptionChanged, CellColorChanged, CounterChanged), which hands it to that
-// TLabel, TGroupBox or TPanel, and the control schedules its own repaint with update().
+// reports each change to TForm1 (CellCaptionChanged, CellColorChanged, CounterChanged), which hands it to
+// that TLabel, TGroupBox or TPanel, and the control schedules its own repaint with update().
 
 #include "controls.h"
 #include "exercise_set.h"
