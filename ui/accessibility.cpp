@@ -24,24 +24,21 @@ enum class TBoxKind
     Blank,
 };
 
-// Cells are known by their names, which every task of both editions shares.
+// A box knows which cell of a board it is.
 TBoxKind BoxKindOf(const QWidget *widget)
 {
-    if (dynamic_cast<const TGroupBox *>(widget) == nullptr)
+    const auto *box = qobject_cast<const TGroupBox *>(widget);
+    if (box == nullptr || !box->IsCell())
         return TBoxKind::Other;
-    const std::string name = widget->objectName().toStdString();
-    for (const TBoardMap &board : kBoardMaps) {
-        for (const TBoardPair &pair : board.Pairs) {
-            if (pair.ExpressionBox == name)
-                return TBoxKind::Expression;
-            if (pair.AnswerBox == name)
-                return TBoxKind::Answer;
-        }
-        for (const TBlankBox &blank : board.BlankBoxes)
-            if (blank.Box == name)
-                return TBoxKind::Blank;
+    switch (box->Role()) {
+    case rlExpression:
+        return TBoxKind::Expression;
+    case rlAnswer:
+        return TBoxKind::Answer;
+    case rlBlank:
+        break;
     }
-    return TBoxKind::Other;
+    return TBoxKind::Blank;
 }
 
 bool IsCell(const QWidget *widget)
@@ -53,7 +50,7 @@ bool IsCell(const QWidget *widget)
 const TLabel *CellLabel(const QWidget *cell)
 {
     for (const QObject *child : cell->children())
-        if (const auto *label = dynamic_cast<const TLabel *>(child))
+        if (const auto *label = qobject_cast<const TLabel *>(child))
             return label;
     return nullptr;
 }
@@ -67,7 +64,7 @@ QString CellText(const QWidget *cell)
 // A blank cell has nothing to say, and a cell's label is already the cell's name.
 bool IsLeftOut(const QWidget *widget)
 {
-    if (dynamic_cast<const TLabel *>(widget) != nullptr)
+    if (qobject_cast<const TLabel *>(widget) != nullptr)
         return widget->parentWidget() != nullptr && IsCell(widget->parentWidget());
     return BoxKindOf(widget) == TBoxKind::Blank;
 }
@@ -91,7 +88,7 @@ const TLabel *HeadingOf(const TPanel *counter)
     if (group == nullptr)
         return nullptr;
     for (const QObject *sibling : group->children())
-        if (const auto *label = dynamic_cast<const TLabel *>(sibling))
+        if (const auto *label = qobject_cast<const TLabel *>(sibling))
             return label;
     return nullptr;
 }
@@ -102,7 +99,7 @@ const TPanel *CounterHeadedBy(const TLabel *label)
     if (group == nullptr)
         return nullptr;
     for (const QObject *sibling : group->children())
-        if (const auto *counter = dynamic_cast<const TPanel *>(sibling))
+        if (const auto *counter = qobject_cast<const TPanel *>(sibling))
             if (HeadingOf(counter) == label)
                 return counter;
     return nullptr;
@@ -210,9 +207,9 @@ public:
             return QAccessible::Window;
         if (qobject_cast<const QAbstractButton *>(w) != nullptr)
             return QAccessible::PushButton;
-        if (dynamic_cast<const TLabel *>(w) != nullptr || dynamic_cast<const TPanel *>(w) != nullptr)
+        if (qobject_cast<const TLabel *>(w) != nullptr || qobject_cast<const TPanel *>(w) != nullptr)
             return QAccessible::StaticText;
-        if (dynamic_cast<const TImage *>(w) != nullptr)
+        if (qobject_cast<const TImage *>(w) != nullptr)
             return QAccessible::Graphic;
         switch (BoxKindOf(w)) {
         case TBoxKind::Expression:
@@ -221,7 +218,7 @@ public:
         case TBoxKind::Blank:
             return QAccessible::Client;
         case TBoxKind::Other:
-            return dynamic_cast<const TGroupBox *>(w) != nullptr ? QAccessible::Grouping
+            return qobject_cast<const TGroupBox *>(w) != nullptr ? QAccessible::Grouping
                                                                  : QAccessible::Client;
         }
         return QAccessible::Client;
@@ -233,15 +230,15 @@ public:
         if (t == QAccessible::Name && w->accessibleName().isEmpty()) {
             if (const auto *button = qobject_cast<const QAbstractButton *>(w))
                 return WithoutMnemonic(button->text());
-            if (const auto *label = dynamic_cast<const TLabel *>(w))
+            if (const auto *label = qobject_cast<const TLabel *>(w))
                 return label->Caption();
-            if (const auto *counter = dynamic_cast<const TPanel *>(w)) {
+            if (const auto *counter = qobject_cast<const TPanel *>(w)) {
                 const TLabel *heading = HeadingOf(counter);
                 return heading != nullptr ? heading->Caption() : QString();
             }
             if (IsCell(w))
                 return CellText(w);
-            if (const auto *box = dynamic_cast<const TGroupBox *>(w))
+            if (const auto *box = qobject_cast<const TGroupBox *>(w))
                 return box->Caption();
         }
         if (t == QAccessible::Description && w->accessibleDescription().isEmpty()) {
@@ -250,7 +247,7 @@ public:
                 return CellDescription(static_cast<const TGroupBox *>(w), kind);
         }
         if (t == QAccessible::Value) {
-            if (const auto *counter = dynamic_cast<const TPanel *>(w))
+            if (const auto *counter = qobject_cast<const TPanel *>(w))
                 return counter->Caption();
         }
         return QAccessibleWidget::text(t);
@@ -265,14 +262,14 @@ public:
         }
         if (const auto *button = qobject_cast<const QAbstractButton *>(widget()))
             state.pressed = button->isDown();
-        if (dynamic_cast<const TPanel *>(widget()) != nullptr)
+        if (qobject_cast<const TPanel *>(widget()) != nullptr)
             state.readOnly = true;
         return state;
     }
 
     QColor backgroundColor() const override
     {
-        if (const auto *box = dynamic_cast<const TGroupBox *>(widget()))
+        if (const auto *box = qobject_cast<const TGroupBox *>(widget()))
             return ColorValue(box->Color());
         return QAccessibleWidget::backgroundColor();
     }
@@ -313,12 +310,12 @@ public:
     {
         auto found = QAccessibleWidget::relations(match);
         if (match & QAccessible::Label) {
-            if (const auto *counter = dynamic_cast<const TPanel *>(widget()))
+            if (const auto *counter = qobject_cast<const TPanel *>(widget()))
                 if (const TLabel *heading = HeadingOf(counter))
                     AddRelation(found, heading, QAccessible::Label);
         }
         if (match & QAccessible::Labelled) {
-            if (const auto *label = dynamic_cast<const TLabel *>(widget()))
+            if (const auto *label = qobject_cast<const TLabel *>(widget()))
                 if (const TPanel *counter = CounterHeadedBy(label))
                     AddRelation(found, counter, QAccessible::Labelled);
         }
@@ -328,7 +325,7 @@ public:
     void *interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::ValueInterface)
-            return dynamic_cast<const TPanel *>(widget()) != nullptr
+            return qobject_cast<const TPanel *>(widget()) != nullptr
                        ? static_cast<QAccessibleValueInterface *>(this)
                        : nullptr;
         return QAccessibleWidget::interface_cast(type);
@@ -353,13 +350,13 @@ public:
         // Pressed as the keyboard would press it, and like a click on a cell: the focus stays where it is.
         if (auto *button = qobject_cast<QAbstractButton *>(widget()))
             button->animateClick();
-        else if (auto *cell = dynamic_cast<TClickable *>(widget()))
-            cell->OnClick();
+        else if (auto *cell = qobject_cast<TClickable *>(widget()))
+            cell->click();
     }
 
     QVariant currentValue() const override
     {
-        const auto *counter = dynamic_cast<const TPanel *>(widget());
+        const auto *counter = qobject_cast<const TPanel *>(widget());
         return counter != nullptr ? QVariant(CounterValue(counter)) : QVariant();
     }
     // Only the exercise sets a count.
@@ -391,8 +388,8 @@ private:
             return w->isEnabled();
         if (!IsCell(w) || !CanBeSeen(w))
             return false;
-        const auto *cell = dynamic_cast<const TClickable *>(w);
-        return cell != nullptr && static_cast<bool>(cell->OnClick);
+        const auto *cell = qobject_cast<const TClickable *>(w);
+        return cell != nullptr && cell->ReportsClicks();
     }
 
     static void AddRelation(QList<QPair<QAccessibleInterface *, QAccessible::Relation>> &found,
@@ -430,7 +427,7 @@ protected:
         if (!Listening())
             return false;
         if (event->type() == QEvent::Resize) {
-            auto *box = dynamic_cast<TGroupBox *>(watched);
+            auto *box = qobject_cast<TGroupBox *>(watched);
             const auto *resize = static_cast<const QResizeEvent *>(event);
             // A size without a former one is the first, given as the window appears.
             if (box != nullptr && resize->oldSize().isValid() &&
@@ -493,12 +490,12 @@ void AccessibleTextChanged(QWidget *control)
 {
     if (!Listening())
         return;
-    if (const auto *counter = dynamic_cast<const TPanel *>(control)) {
+    if (const auto *counter = qobject_cast<const TPanel *>(control)) {
         QAccessibleValueChangeEvent event(control, CounterValue(counter));
         Send(event);
         return;
     }
-    const auto *label = dynamic_cast<const TLabel *>(control);
+    const auto *label = qobject_cast<const TLabel *>(control);
     if (label == nullptr)
         return;
     QWidget *parent = control->parentWidget();

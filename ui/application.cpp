@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "application.h"
 
 #include <cstdio>
@@ -33,8 +34,9 @@ TApplication::TApplication(const char *programPath) : m_programPath(programPath 
 
 TApplication::~TApplication()
 {
-    // The windows go before the application object they live in.
-    m_mainForm.reset();
+    // The windows go before the application object they live in, the main window last.
+    while (!m_forms.empty())
+        m_forms.pop_back();
     m_application.reset();
 }
 
@@ -52,8 +54,8 @@ void TApplication::Initialize()
 
 int TApplication::Run()
 {
-    if (m_mainForm)
-        m_mainForm->show();
+    if (!m_forms.empty())
+        m_forms.front()->show();
     return QApplication::exec();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The application object a program starts with: initialise it, create the main window, run until that window
@@ -6,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 class TApplication
 {
@@ -20,12 +23,13 @@ public:
 
     void Initialize();
 
-    // Creates the window into the program's variable for it; the first window created is the main window.
-    template <typename TForm, typename... TArgs> void CreateForm(TForm *&variable, TArgs &&...args)
+    // Creates a window into the program's variable for it; the first window created is the main window. The
+    // application owns every window it creates; the variable goes null when its window does.
+    template <typename TForm, typename... TArgs> void CreateForm(QPointer<TForm> &variable, TArgs &&...args)
     {
-        variable = new TForm(std::forward<TArgs>(args)...);
-        if (m_mainForm == nullptr)
-            m_mainForm.reset(variable);
+        auto form = std::make_unique<TForm>(std::forward<TArgs>(args)...);
+        variable = form.get();
+        m_forms.push_back(std::move(form));
     }
 
     // Shows the main window and delivers input to it until it is closed; the program's exit code.
@@ -36,7 +40,7 @@ private:
     int m_argc = 1;
     char *m_argv[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> m_application;
-    std::unique_ptr<QWidget> m_mainForm;
+    std::vector<std::unique_ptr<QWidget>> m_forms; // the main window first
 };
 
 // The display platform to ask for when none was chosen: on a Wayland desktop that also offers an X server,

@@ -1,9 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls.h"
 
 #include "accessibility.h"
 
 #include <QFocusEvent>
+#include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -36,6 +40,41 @@ QColor GroupFrameColor()
     return {220, 220, 220};
 }
 
+QColor ButtonColor(TButtonColor color)
+{
+    switch (color) {
+    case bcFace:
+        return {225, 225, 225};
+    case bcBorder:
+        return {173, 173, 173};
+    case bcHotFace:
+        return {229, 241, 251};
+    case bcHotBorder:
+        return {0, 120, 215};
+    case bcPressedFace:
+        return {204, 228, 247};
+    case bcPressedBorder:
+        return {0, 84, 153};
+    }
+    return {0, 0, 0};
+}
+
+QImage ReadPicture(const QString &path, qreal devicePixelRatio, QString *error)
+{
+    qreal ratio = 1;
+    QImageReader reader(qt_findAtNxFile(path, devicePixelRatio, &ratio));
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        if (error != nullptr)
+            *error = reader.errorString();
+        return picture;
+    }
+    // Painted as it is on every frame: premultiplied once here rather than on every paint.
+    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
 namespace {
 
 // A one-pixel frame along the edges of area, filled rather than stroked: the raster engine fills a rectangle
@@ -50,9 +89,20 @@ void DrawFrame(QPainter &painter, const QRect &area, const QColor &color)
 
 } // namespace
 
+bool TClickable::ReportsClicks() const
+{
+    static const QMetaMethod clickedSignal = QMetaMethod::fromSignal(&TClickable::clicked);
+    return isSignalConnected(clickedSignal);
+}
+
+void TClickable::click()
+{
+    Q_EMIT clicked();
+}
+
 void TClickable::mousePressEvent(QMouseEvent *event)
 {
-    if (!OnClick) {
+    if (!ReportsClicks()) {
         event->ignore();
         return;
     }
@@ -62,7 +112,7 @@ void TClickable::mousePressEvent(QMouseEvent *event)
 
 void TClickable::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!OnClick) {
+    if (!ReportsClicks()) {
         event->ignore();
         return;
     }
@@ -70,12 +120,12 @@ void TClickable::mouseReleaseEvent(QMouseEvent *event)
         return;
     const bool wasPressed = std::exchange(m_pressed, false);
     if (wasPressed && ReleasedOverSelf(event->position().toPoint()))
-        OnClick();
+        Q_EMIT clicked();
 }
 
 void TClickable::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (!OnClick) {
+    if (!ReportsClicks()) {
         event->ignore();
         return;
     }
@@ -93,7 +143,8 @@ bool TClickable::ReleasedOverSelf(const QPoint &pos) const
          under = under->parentWidget()) {
         if (under == this)
             return true;
-        if (const auto *clickable = dynamic_cast<const TClickable *>(under); clickable && clickable->OnClick)
+        if (const auto *clickable = qobject_cast<const TClickable *>(under);
+            clickable && clickable->ReportsClicks())
             return false;
     }
     return false;
@@ -103,6 +154,13 @@ TGroupBox::TGroupBox(QWidget *parent) : TClickable(parent)
 {
     // A box fills all of itself, so what lies behind it need not be painted.
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TGroupBox::SetCell(int task, TCellRole role, int tag)
+{
+    m_task = task;
+    m_role = role;
+    m_tag = tag;
 }
 
 void TGroupBox::SetCaption(const QString &caption)
@@ -250,8 +308,6 @@ void TLabel::paintEvent(QPaintEvent *)
 TPanel::TPanel(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Reading order right to left, which shows nothing different for a centred number.
-    setLayoutDirection(Qt::RightToLeft);
 }
 
 void TPanel::SetCaption(const QString &caption)
@@ -292,16 +348,16 @@ void TBitBtn::mousePressEvent(QMouseEvent *event)
 
 void TBitBtn::paintEvent(QPaintEvent *)
 {
-    QColor face(225, 225, 225);
-    QColor border(173, 173, 173);
+    QColor face = ButtonColor(bcFace);
+    QColor border = ButtonColor(bcBorder);
     if (isDown()) {
-        face = QColor(204, 228, 247);
-        border = QColor(0, 84, 153);
+        face = ButtonColor(bcPressedFace);
+        border = ButtonColor(bcPressedBorder);
     } else if (underMouse()) {
-        face = QColor(229, 241, 251);
-        border = QColor(0, 120, 215);
+        face = ButtonColor(bcHotFace);
+        border = ButtonColor(bcHotBorder);
     } else if (hasFocus()) {
-        border = QColor(0, 120, 215);
+        border = ButtonColor(bcHotBorder);
     }
 
     QPainter painter(this);
@@ -358,7 +414,6 @@ void TImage::SetPicture(const QImage &picture, TPictureSource sharper)
     m_sharper = std::move(sharper);
     m_sharp = QImage();
     m_sharpRatio = 0;
-    m_shownSharp = false;
     resize(m_picture.deviceIndependentSize().toSize());
     update();
 }
@@ -379,7 +434,6 @@ void TImage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QImage &shown = PictureFor(painter.device()->devicePixelRatioF());
-    m_shownSharp = &shown == &m_sharp;
     // At ratios between whole numbers the picture's pixels do not fall one to one on the screen's: blend them
     // rather than drop some. Where they do fall one to one, Qt copies them unchanged.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The kinds of control the window is described in: framed box, label, counter box, push button and picture.
 // They paint themselves with fixed colours and fonts instead of asking the desktop's style, so the window
-// looks the same on every desktop and theme. A click is reported through OnClick; a control without one lets
-// the mouse fall through to what lies behind it.
+// looks the same on every desktop and theme. A box or a label reports a click through clicked(), as a button
+// does; one that no handler listens to lets the mouse fall through to what lies behind it.
 
 #include "match.h"
 
@@ -17,15 +18,40 @@ QColor ColorValue(TColor color);
 QColor WindowFrameColor();
 QColor GroupFrameColor();
 
+// A push button's face and border: at rest, under the mouse (its border also marks the focus), pressed.
+enum TButtonColor
+{
+    bcFace,
+    bcBorder,
+    bcHotFace,
+    bcHotBorder,
+    bcPressedFace,
+    bcPressedBorder,
+};
+QColor ButtonColor(TButtonColor color);
+
+// A picture built into the program, e.g. ":/assets/owl.gif", read by the toolkit's image reader: for a device
+// pixel ratio above 1 the copy "name@Nx.ext" that the toolkit's own rule picks, carrying N as its ratio.
+// Null when it cannot be read, with the reader's reason in error.
+QImage ReadPicture(const QString &path, qreal devicePixelRatio = 1, QString *error = nullptr);
+
 // A press and a release of the left button on the same control, with no double-click in between. Shared by
 // the controls that report clicks themselves (boxes and labels); push buttons keep the toolkit's own
 // behaviour.
 class TClickable : public QWidget
 {
+    Q_OBJECT
+
 public:
     using QWidget::QWidget;
 
-    std::function<void()> OnClick;
+    // Whether a handler listens to clicked().
+    bool ReportsClicks() const;
+    // Does what a click does, as QAbstractButton::click().
+    void click();
+
+Q_SIGNALS:
+    void clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -41,10 +67,18 @@ private:
 
 class TGroupBox : public TClickable
 {
+    Q_OBJECT
+
 public:
     explicit TGroupBox(QWidget *parent);
 
-    int Tag = 0;
+    // The cell of a board this box is, set once when the window is built: its task (0 for a box that is no
+    // cell), its role and its pair's Tag (0 for blank cells).
+    void SetCell(int task, TCellRole role, int tag);
+    int Task() const { return m_task; }
+    TCellRole Role() const { return m_role; }
+    int Tag() const { return m_tag; }
+    bool IsCell() const { return m_task != 0; }
 
     void SetCaption(const QString &caption);
     QString Caption() const { return m_caption; }
@@ -58,10 +92,15 @@ protected:
 private:
     QString m_caption;
     TColor m_color = clWhite;
+    int m_task = 0;
+    TCellRole m_role = rlBlank;
+    int m_tag = 0;
 };
 
 class TLabel : public TClickable
 {
+    Q_OBJECT
+
 public:
     explicit TLabel(QWidget *parent);
 
@@ -95,6 +134,8 @@ private:
 // A counter: white, a flat one-pixel border, the text centred.
 class TPanel : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit TPanel(QWidget *parent);
 
@@ -112,6 +153,8 @@ private:
 // shows a focus mark only when the focus came by the keyboard.
 class TBitBtn : public QPushButton
 {
+    Q_OBJECT
+
 public:
     explicit TBitBtn(QWidget *parent);
 
@@ -131,6 +174,8 @@ private:
 // same logical rectangle, so an ordinary screen never pays for decoding the larger picture.
 class TImage : public QWidget
 {
+    Q_OBJECT
+
 public:
     // The picture for a device pixel ratio, carrying its own ratio; null when there is none.
     using TPictureSource = std::function<QImage(qreal devicePixelRatio)>;
@@ -139,8 +184,6 @@ public:
 
     void SetPicture(const QImage &picture, TPictureSource sharper = {});
     const QImage &Picture() const { return m_picture; }
-    // What the last paint drew: Picture() or the sharper copy.
-    const QImage &ShownPicture() const { return m_shownSharp ? m_sharp : m_picture; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -152,5 +195,4 @@ private:
     TPictureSource m_sharper;
     QImage m_sharp;
     qreal m_sharpRatio = 0; // the ratio m_sharp was asked for; 0 while it never was
-    bool m_shownSharp = false;
 };

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "form_description.h"
 
 #include <algorithm>
 #include <iterator>
+#include <QtGlobal>
 
 namespace {
 
@@ -166,6 +168,7 @@ void AppendCell(std::vector<TControlDesc> &controls, const TBoardMap &board, TCe
     if (role == rlBlank) {
         TControlDesc box = Box(BlankBoxAt(board, pos), panel, left, top, kCellWidth, kCellHeight);
         box.Color = clWhite;
+        box.Task = board.TaskNo;
         controls.push_back(box);
         return;
     }
@@ -176,19 +179,25 @@ void AppendCell(std::vector<TControlDesc> &controls, const TBoardMap &board, TCe
     const std::string_view labelName = expression ? pair->ExpressionLabel : pair->AnswerLabel;
     const std::string_view caption =
         expression ? pair->DesignedExpressionCaption : pair->DesignedAnswerCaption;
-    const int task = board.TaskNo - 1;
-    const TLabelPlace place = expression ? kExpressionLabelPlaces[task][pair->Tag - 1]
-                                         : kAnswerLabelPlaces[task][AnswerOrderIndex(pos)];
+    const auto task = static_cast<std::size_t>(board.TaskNo - 1);
+    const TLabelPlace place = expression
+                                  ? kExpressionLabelPlaces[task][static_cast<std::size_t>(pair->Tag - 1)]
+                                  : kAnswerLabelPlaces[task][AnswerOrderIndex(pos)];
 
     TControlDesc box = Box(boxName, panel, left, top, kCellWidth, kCellHeight);
     box.Color = expression ? clBtnFace : clInactiveCaption;
     box.Cursor = cuHandPoint;
+    box.Task = board.TaskNo;
+    box.Role = role;
     box.Tag = pair->Tag;
     box.OnClick = ClickHandlerOf(boxName);
     controls.push_back(box);
 
     TControlDesc label =
         Label(labelName, boxName, place.Left, kLabelTop, place.Width, kLabelHeight, caption, fnArial19);
+    label.Task = box.Task;
+    label.Role = role;
+    label.Tag = box.Tag;
     label.OnClick = ClickHandlerOf(labelName);
     if (expression && edition == edSubtraction) {
         label.Left = 0;
@@ -240,7 +249,11 @@ TFormDesc DescribeForm(const TExerciseSet &set)
 std::vector<TControlDesc> DescribeControls(const TExerciseSet &set)
 {
     std::vector<TControlDesc> controls;
-    controls.reserve(240);
+    // The credit line; per task panel itself, 25 cells and 12 labels; the side panel's 15 controls; two help
+    // boxes of 4.
+    constexpr std::size_t kControlCount =
+        1 + kTaskCount * (1 + kBoardSize * kBoardSize + 2 * kPairCount) + 15 + 2 * 4;
+    controls.reserve(kControlCount);
 
     TControlDesc credit = Label("Label44", "", 776, 8, 252, 21, kCreditLine, fnTimes19Italic);
     controls.push_back(credit);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The window as designed, held as data: one row per control, back to front, each with its name, kind, parent,
@@ -58,7 +59,9 @@ struct TControlDesc
     std::optional<TFontId> Font; // none: the parent's font
     std::optional<TColor> Color; // boxes: the fill, none taking the parent's; labels: the text colour
     TCursorKind Cursor = cuDefault;
-    int Tag = 0;
+    int Task = 0;             // cells and their labels: the task of their board; 0 for every other control
+    TCellRole Role = rlBlank; // cells and their labels: expression, answer or blank
+    int Tag = 0;              // cells and their labels: the pair's number, 0 for blank cells
     std::string OnClick;      // handler name, empty when the control reports nothing
     bool AutoSize = false;    // labels: the width follows the text
     bool Centered = false;    // labels: the text centred in a fixed width
@@ -84,7 +87,8 @@ inline constexpr int kTaskPanelWidth = 832;
 inline constexpr int kHelpBoxWidth = 516;
 
 TFormDesc DescribeForm(const TExerciseSet &set);
-// All controls of the window, parents before their children, back to front within each parent.
+// All controls of the window, parents before their children, back to front within each parent. Each direct
+// child of the window comes with everything it holds in one unbroken run of rows.
 std::vector<TControlDesc> DescribeControls(const TExerciseSet &set);
 
 // The push buttons in the order Tab visits them.

@@ -1,11 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "unit1.h"
 
 #include "accessibility.h"
-#include "gif_image.h"
 
 #include <QEvent>
+#include <type_traits>
+#include <variant>
 
-TForm1 *Form1 = nullptr;
+QPointer<TForm1> Form1;
 
 namespace {
 
@@ -39,9 +41,15 @@ std::size_t CellIndex(TCellRef cell)
     return static_cast<std::size_t>((cell.Role == rlAnswer ? kPairCount : 0) + cell.Tag - 1);
 }
 
+void SetWidth(QWidget *control, int width)
+{
+    control->resize(width, control->height());
+}
+
 } // namespace
 
-TForm1::TForm1(const TExerciseSet &set) : m_set(set), m_form(DescribeForm(set)), m_match(set, this)
+TForm1::TForm1(const TExerciseSet &set)
+    : m_set(set), m_form(DescribeForm(set)), m_description(DescribeControls(set)), m_match(set, this)
 {
     // Before the first control exists, so that every control describes itself to a screen reader.
     InstallAccessibility();
@@ -59,85 +67,89 @@ TForm1::TForm1(const TExerciseSet &set) : m_set(set), m_form(DescribeForm(set)),
     setAutoFillBackground(true);
     setFont(FontOf(m_form.Font));
 
-    AddHandlers();
-    BuildControls(DescribeControls(set));
-
+    AddHandlers(m_description);
+    BuildControls(m_description);
+    RequireKeptControls();
     for (std::size_t i = 1; i < kTabOrder.size(); ++i)
         setTabOrder(Control(kTabOrder[i - 1]), Control(kTabOrder[i]));
 
-    if (const THandler *onCreate = HandlerNamed(m_form.OnCreate))
-        (*onCreate)(this);
+    Invoke(HandlerNamed(m_form.OnCreate), this);
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::AddHandlers()
+void TForm1::AddHandlers(const std::vector<TControlDesc> &controls)
 {
-    const std::pair<std::string_view, void (TForm1::*)(QObject *)> named[] = {
+    static constexpr std::pair<std::string_view, void (TForm1::*)(QObject *)> named[] = {
         {"FormCreate", &TForm1::FormCreate},     {"FormActivate", &TForm1::FormActivate},
         {"BitBtn1Click", &TForm1::BitBtn1Click}, {"BitBtn2Click", &TForm1::BitBtn2Click},
         {"BitBtn3Click", &TForm1::BitBtn3Click}, {"BitBtn4Click", &TForm1::BitBtn4Click},
         {"BitBtn5Click", &TForm1::BitBtn5Click}, {"BitBtn6Click", &TForm1::BitBtn6Click},
     };
     m_handlers.reserve(std::size(named) + 4 * kPairCount * kTaskCount);
-    for (const auto &[name, method] : named)
-        m_handlers.push_back(
-            {std::string(name), [this, method](QObject *sender) { (this->*method)(sender); }});
+    for (const auto &[name, run] : named)
+        m_handlers.emplace(name, THandler{run, nullptr, {}});
 
-    // The box of a cell and the label in it each have a handler of their own, named after the control; both
-    // do what the cell does.
-    for (const TTaskSheet &task : m_set.Tasks) {
-        for (const TTaskPair &pair : task.Pairs) {
-            const int tag = pair.Tag;
-            const THandler select = [this, tag](QObject *) { m_match.SelectExpression(tag); };
-            const THandler answer = [this, taskNo = task.TaskNo, pos = pair.AnswerPos](QObject *) {
-                m_match.TryAnswer(taskNo, pos);
-            };
-            m_handlers.push_back({std::string(pair.ExpressionBox) + "Click", select});
-            m_handlers.push_back({std::string(pair.ExpressionLabel) + "Click", select});
-            m_handlers.push_back({std::string(pair.AnswerBox) + "Click", answer});
-            m_handlers.push_back({std::string(pair.AnswerLabel) + "Click", answer});
-        }
+    // The box of a cell and the label in it each have a handler of their own, named after the control in the
+    // description; both do what the cell does.
+    for (const TControlDesc &desc : controls) {
+        if (desc.Task == 0 || desc.Role == rlBlank)
+            continue;
+        const THandler cell{nullptr,
+                            desc.Role == rlExpression ? &TForm1::SelectExpressionOf : &TForm1::TryAnswerOn,
+                            {desc.Task, desc.Role, desc.Tag}};
+        if (!m_handlers.emplace(desc.OnClick, cell).second)
+            qFatal("handler %s named twice", desc.OnClick.c_str());
     }
 }
 
-const TForm1::THandler *TForm1::HandlerNamed(std::string_view name) const
+const TForm1::THandler &TForm1::HandlerNamed(std::string_view name) const
 {
-    for (const TNamedHandler &handler : m_handlers)
-        if (handler.Name == name)
-            return &handler.Run;
-    return nullptr;
+    const auto found = m_handlers.find(name);
+    if (found == m_handlers.end())
+        qFatal("the window has no handler %.*s", static_cast<int>(name.size()), name.data());
+    return found->second;
+}
+
+void TForm1::Invoke(const THandler &handler, QObject *sender)
+{
+    if (handler.Run != nullptr)
+        (this->*handler.Run)(sender);
+    else
+        (this->*handler.RunOnCell)(handler.Cell);
 }
 
 std::vector<std::string> TForm1::HandlerNames() const
 {
     std::vector<std::string> names;
     names.reserve(m_handlers.size());
-    for (const TNamedHandler &handler : m_handlers)
-        names.push_back(handler.Name);
+    for (const auto &[name, handler] : m_handlers)
+        names.emplace_back(name);
     return names;
 }
 
-void TForm1::BuildControls(const std::vector<TControlDesc> &controls)
+void TForm1::BuildControls(std::span<const TControlDesc> controls)
 {
-    m_controls.reserve(controls.size());
+    m_controls.reserve(m_controls.size() + controls.size());
     for (const TControlDesc &desc : controls) {
-        QWidget *parent = desc.Parent.empty() ? this : m_controls.at(desc.Parent);
-        m_controls.emplace(desc.Name, CreateControl(desc, parent));
+        QWidget *parent = desc.Parent.empty() ? this : Control(desc.Parent);
+        if (parent == nullptr)
+            qFatal("%.*s comes before its parent", static_cast<int>(desc.Name.size()), desc.Name.data());
+        QWidget *control = CreateControl(desc, parent);
+        m_controls.emplace(desc.Name, control);
+        Keep(desc, control);
     }
+}
 
-    // The cells by exercise position, for mirroring the exercise's changes.
-    for (const TTaskSheet &task : m_set.Tasks) {
-        for (const TTaskPair &pair : task.Pairs) {
-            auto &cells = m_cells[static_cast<std::size_t>(task.TaskNo - 1)];
-            cells[CellIndex({task.TaskNo, rlExpression, pair.Tag})] = {
-                static_cast<TGroupBox *>(Control(pair.ExpressionBox)),
-                static_cast<TLabel *>(Control(pair.ExpressionLabel))};
-            cells[CellIndex({task.TaskNo, rlAnswer, pair.Tag})] = {
-                static_cast<TGroupBox *>(Control(pair.AnswerBox)),
-                static_cast<TLabel *>(Control(pair.AnswerLabel))};
-        }
-    }
+void TForm1::RequireKeptControls() const
+{
+    // Every control a handler or the exercise changes is there, of its kind.
+    bool complete = m_gb1 && m_gb2 && m_gb3 && m_groupBox29 && m_panel1 && m_panel2 && m_bitBtn3;
+    for (const auto &task : m_cells)
+        for (const TCellControls &cell : task)
+            complete = complete && cell.Box && cell.Label;
+    if (!complete)
+        qFatal("the window's description lacks a control that its handlers change");
 }
 
 QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
@@ -167,14 +179,13 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
         widget->setFont(FontOf(*desc.Font));
 
     const QString caption = ToQString(desc.Caption);
-    const THandler *handler = HandlerNamed(desc.OnClick);
     switch (desc.Kind) {
     case ckGroupBox: {
         auto *box = static_cast<TGroupBox *>(widget);
-        box->Tag = desc.Tag;
+        box->SetCell(desc.Task, desc.Role, desc.Tag);
         box->SetCaption(caption);
         // A box without a colour of its own shows its parent's.
-        const auto *parentBox = dynamic_cast<const TGroupBox *>(parent);
+        const auto *parentBox = qobject_cast<const TGroupBox *>(parent);
         box->SetColor(desc.Color.value_or(parentBox ? parentBox->Color() : m_form.Color));
         if (desc.Cursor == cuHandPoint)
             box->setCursor(Qt::PointingHandCursor);
@@ -190,26 +201,63 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
     case ckPanel:
         static_cast<TPanel *>(widget)->SetCaption(caption);
         break;
-    case ckBitBtn: {
-        auto *button = static_cast<TBitBtn *>(widget);
-        button->setText(caption);
-        if (handler != nullptr)
-            connect(button, &QAbstractButton::clicked, this, [run = *handler, button] { run(button); });
+    case ckBitBtn:
+        static_cast<TBitBtn *>(widget)->setText(caption);
         break;
-    }
     case ckImage: {
         // The picture gives the control its size.
-        const QString picture = ToQString(desc.Picture);
-        static_cast<TImage *>(widget)->SetPicture(TGIFImage::FromResource(picture), [picture](qreal ratio) {
-            return TGIFImage::FromResource(picture, ratio);
-        });
+        const QString path = ToQString(desc.Picture);
+        QString error;
+        const QImage picture = ReadPicture(path, 1, &error);
+        // Only a broken installation lacks the toolkit's GIF reader: say so at once rather than show no owl.
+        if (picture.isNull())
+            qFatal("cannot show %s: %s (Qt's GIF reader, imageformats/libqgif.so of libqt6gui6, is missing?)",
+                   qPrintable(path), qPrintable(error));
+        static_cast<TImage *>(widget)->SetPicture(picture,
+                                                  [path](qreal ratio) { return ReadPicture(path, ratio); });
         break;
     }
     }
 
-    if (auto *clickable = dynamic_cast<TClickable *>(widget); clickable != nullptr && handler != nullptr)
-        clickable->OnClick = [run = *handler, widget] { run(widget); };
+    if (!desc.OnClick.empty()) {
+        const THandler handler = HandlerNamed(desc.OnClick);
+        const auto run = [this, handler, widget] { Invoke(handler, widget); };
+        if (auto *button = qobject_cast<TBitBtn *>(widget))
+            connect(button, &QAbstractButton::clicked, this, run);
+        else if (auto *clickable = qobject_cast<TClickable *>(widget))
+            connect(clickable, &TClickable::clicked, this, run);
+        else
+            qFatal("%s cannot report a click", desc.OnClick.c_str());
+    }
     return widget;
+}
+
+void TForm1::Keep(const TControlDesc &desc, QWidget *control)
+{
+    if (desc.Task != 0 && desc.Role != rlBlank) {
+        TCellControls &cell = CellControls({desc.Task, desc.Role, desc.Tag});
+        if (auto *box = qobject_cast<TGroupBox *>(control))
+            cell.Box = box;
+        else
+            cell.Label = qobject_cast<TLabel *>(control);
+        return;
+    }
+    using TSlot = std::variant<TGroupBox * TForm1::*, TPanel * TForm1::*, TBitBtn * TForm1::*>;
+    static const std::unordered_map<std::string_view, TSlot> kept = {
+        {"GB1", &TForm1::m_gb1},         {"GB2", &TForm1::m_gb2},
+        {"GB3", &TForm1::m_gb3},         {"GroupBox29", &TForm1::m_groupBox29},
+        {"Panel1", &TForm1::m_panel1},   {"Panel2", &TForm1::m_panel2},
+        {"BitBtn3", &TForm1::m_bitBtn3},
+    };
+    const auto found = kept.find(desc.Name);
+    if (found == kept.end())
+        return;
+    std::visit(
+        [this, control](auto slot) {
+            using TControl = std::remove_pointer_t<std::remove_reference_t<decltype(this->*slot)>>;
+            this->*slot = qobject_cast<TControl *>(control);
+        },
+        found->second);
 }
 
 QWidget *TForm1::Control(std::string_view name) const
@@ -223,19 +271,12 @@ TForm1::TCellControls &TForm1::CellControls(TCellRef cell)
     return m_cells[static_cast<std::size_t>(cell.Task - 1)][CellIndex(cell)];
 }
 
-void TForm1::SetWidth(std::string_view control, int width)
-{
-    QWidget *widget = Control(control);
-    widget->resize(width, widget->height());
-}
-
 bool TForm1::event(QEvent *event)
 {
     // The toolkit reports every return to the window; the window acts on the first only.
     if (event->type() == QEvent::WindowActivate && !m_activated) {
         m_activated = true;
-        if (const THandler *onActivate = HandlerNamed(m_form.OnActivate))
-            (*onActivate)(this);
+        Invoke(HandlerNamed(m_form.OnActivate), this);
     }
     return QWidget::event(event);
 }
@@ -243,20 +284,20 @@ bool TForm1::event(QEvent *event)
 void TForm1::FormCreate(QObject *)
 {
     move(130, 60);
-    SetWidth("GroupBox29", 0);
-    SetWidth("GB1", kTaskPanelWidth);
-    SetWidth("GB2", 0);
-    SetWidth("GB3", 0);
+    SetWidth(m_groupBox29, 0);
+    SetWidth(m_gb1, kTaskPanelWidth);
+    SetWidth(m_gb2, 0);
+    SetWidth(m_gb3, 0);
     m_match.ClearScore();
     // The subtraction window starts task 1 at once, so that no addition text is ever seen in it.
     if (m_set.Edition == edSubtraction)
-        static_cast<TBitBtn *>(Control("BitBtn3"))->click();
+        m_bitBtn3->click();
 }
 
 void TForm1::FormActivate(QObject *)
 {
     // A box, not a button: no control shows the focus until Tab is pressed.
-    Control("GroupBox1")->setFocus(Qt::OtherFocusReason);
+    CellControls({1, rlExpression, 1}).Box->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::BitBtn1Click(QObject *)
@@ -289,28 +330,43 @@ void TForm1::BitBtn6Click(QObject *)
     close();
 }
 
+void TForm1::SelectExpressionOf(TCellRef cell)
+{
+    m_match.SelectExpression(cell.Tag);
+}
+
+void TForm1::TryAnswerOn(TCellRef cell)
+{
+    m_match.TryAnswer(cell.Task, kBoardMaps[static_cast<std::size_t>(cell.Task - 1)]
+                                     .Pairs[static_cast<std::size_t>(cell.Tag - 1)]
+                                     .AnswerPos);
+}
+
 void TForm1::ShowTaskPanel(int task)
 {
     // The panel shown is widened first, then the other two are narrowed.
-    static constexpr std::array<std::array<std::string_view, 3>, kTaskCount> order = {{
-        {"GB1", "GB2", "GB3"},
-        {"GB2", "GB3", "GB1"},
-        {"GB3", "GB2", "GB1"},
+    using TPanels = std::array<TGroupBox * TForm1::*, 3>;
+    static constexpr std::array<TPanels, kTaskCount> order = {{
+        {&TForm1::m_gb1, &TForm1::m_gb2, &TForm1::m_gb3},
+        {&TForm1::m_gb2, &TForm1::m_gb3, &TForm1::m_gb1},
+        {&TForm1::m_gb3, &TForm1::m_gb2, &TForm1::m_gb1},
     }};
-    const auto &panels = order[static_cast<std::size_t>(task - 1)];
-    SetWidth(panels[0], kTaskPanelWidth);
-    SetWidth(panels[1], 0);
-    SetWidth(panels[2], 0);
+    if (task < 1 || task > kTaskCount)
+        qFatal("there is no task %d", task);
+    const TPanels &panels = order[static_cast<std::size_t>(task - 1)];
+    SetWidth(this->*panels[0], kTaskPanelWidth);
+    SetWidth(this->*panels[1], 0);
+    SetWidth(this->*panels[2], 0);
 }
 
 void TForm1::ShowHelp()
 {
-    SetWidth("GroupBox29", kHelpBoxWidth);
+    SetWidth(m_groupBox29, kHelpBoxWidth);
 }
 
 void TForm1::HideHelp()
 {
-    SetWidth("GroupBox29", 0);
+    SetWidth(m_groupBox29, 0);
 }
 
 void TForm1::TaskShown(int task)
@@ -320,8 +376,7 @@ void TForm1::TaskShown(int task)
 
 void TForm1::CounterChanged(TCounter counter, const std::string &text)
 {
-    auto *panel = static_cast<TPanel *>(Control(counter == ctDone ? "Panel1" : "Panel2"));
-    panel->SetCaption(QString::fromStdString(text));
+    (counter == ctDone ? m_panel1 : m_panel2)->SetCaption(QString::fromStdString(text));
 }
 
 void TForm1::CellCaptionChanged(TCellRef cell, std::string_view caption)

@@ -1,12 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The main window and everything it does.
 //
 // form_description  the window as designed, as data: every control with its name, place, look and handler.
 // controls          the kinds of control that data is built from, painting themselves with fixed colours.
-// TForm1            builds the controls from the description, binds each click to the handler the description
+// TForm1            builds the controls from the description, binds each to the handler the description
 //                   names, and keeps the exercise (TMatch), whose every change it mirrors on the board.
 // TApplication      the three calls a program makes: initialise, create the main window, run.
+//
+// A click on a cell: its box or label (a TClickable) emits clicked() on the release, and the handler bound to
+// that signal from the table calls TMatch::SelectExpression or TryAnswer with the cell it serves. TMatch
+// reports each change to TForm1 (CellCaptionChanged, CellColorChanged, CounterChanged), which hands it to
+// that TLabel, TGroupBox or TPanel, and the control schedules its own repaint with update().
 
 #include "controls.h"
 #include "exercise_set.h"
@@ -14,8 +20,9 @@
 #include "match.h"
 
 #include <array>
-#include <functional>
+#include <QPointer>
 #include <QWidget>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,8 +31,10 @@
 class TForm1 : public QWidget, private TMatchObserver
 {
 public:
-    // Builds every control from the description, then runs FormCreate; the window is not shown yet.
+    // Builds every control from the description, then runs FormCreate; the window is not shown yet. The
+    // window keeps the set, which must outlive it: a temporary cannot be given.
     explicit TForm1(const TExerciseSet &set);
+    TForm1(const TExerciseSet &&) = delete;
     ~TForm1() override;
 
     // Event handlers; each receives the control that raised the event and ignores it.
@@ -45,18 +54,21 @@ public:
     const TMatch &Match() const { return m_match; }
     // The control of that name, or nullptr.
     QWidget *Control(std::string_view name) const;
-    // Every handler the window has, by name, in the order they are bound.
+    // Every handler the window has, by name: here, as the table is private to the window and the names show
+    // nowhere else.
     std::vector<std::string> HandlerNames() const;
 
 protected:
     bool event(QEvent *event) override;
 
 private:
-    using THandler = std::function<void(QObject *)>;
-    struct TNamedHandler
+    // A handler of the window: one of the named members above, or for the box and the label of a cell the
+    // member that does what that cell does, with the cell it serves.
+    struct THandler
     {
-        std::string Name;
-        THandler Run;
+        void (TForm1::*Run)(QObject *sender) = nullptr;
+        void (TForm1::*RunOnCell)(TCellRef cell) = nullptr;
+        TCellRef Cell;
     };
     struct TCellControls
     {
@@ -64,12 +76,20 @@ private:
         TLabel *Label = nullptr;
     };
 
-    void AddHandlers();
-    const THandler *HandlerNamed(std::string_view name) const;
-    void BuildControls(const std::vector<TControlDesc> &controls);
+    void AddHandlers(const std::vector<TControlDesc> &controls);
+    const THandler &HandlerNamed(std::string_view name) const;
+    void Invoke(const THandler &handler, QObject *sender);
+    // Builds the rows in order, each under its parent by name (the window or a control built before), binds
+    // its handler and keeps it if a handler changes it. Any range of the description whose parents exist can
+    // be built so, such as one top-level box with all it holds.
+    void BuildControls(std::span<const TControlDesc> controls);
+    void RequireKeptControls() const;
     QWidget *CreateControl(const TControlDesc &desc, QWidget *parent);
+    void Keep(const TControlDesc &desc, QWidget *control);
     TCellControls &CellControls(TCellRef cell);
-    void SetWidth(std::string_view control, int width);
+
+    void SelectExpressionOf(TCellRef cell);
+    void TryAnswerOn(TCellRef cell);
 
     void TaskShown(int task) override;
     void CounterChanged(TCounter counter, const std::string &text) override;
@@ -78,12 +98,22 @@ private:
 
     const TExerciseSet &m_set;
     TFormDesc m_form;
+    std::vector<TControlDesc> m_description;
     TMatch m_match;
-    std::vector<TNamedHandler> m_handlers;
+    std::unordered_map<std::string_view, THandler> m_handlers;
     std::unordered_map<std::string_view, QWidget *> m_controls;
     std::array<std::array<TCellControls, 2 * kPairCount>, kTaskCount> m_cells{};
     bool m_activated = false;
+
+    // The controls the handlers change, set as they are built; the cells are in m_cells.
+    TGroupBox *m_gb1 = nullptr;
+    TGroupBox *m_gb2 = nullptr;
+    TGroupBox *m_gb3 = nullptr;
+    TGroupBox *m_groupBox29 = nullptr;
+    TPanel *m_panel1 = nullptr;
+    TPanel *m_panel2 = nullptr;
+    TBitBtn *m_bitBtn3 = nullptr;
 };
 
-// The main window of the running program.
-extern TForm1 *Form1;
+// The main window of the running program; null before it is created and once it is gone.
+extern QPointer<TForm1> Form1;

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a program settles before its application object exists. The display platform, from QT_QPA_PLATFORM
 // (a platform chosen by the user), WAYLAND_DISPLAY and DISPLAY: only on a Wayland desktop that also runs an
-// X server, with nothing chosen, does it pick X. And the session bus, when none was given.
+// X server, with nothing chosen, does it pick X. And the session bus, when none was given. Then the windows
+// the application object creates: it owns all of them, and their variables do not outlive them.
 
 #include "application.h"
 
@@ -26,6 +28,7 @@ class TstPlatform : public QObject
     Q_OBJECT
 
 private slots:
+    void windowsLiveAsLongAsTheApplication();
     void preferredPlatform_data();
     void preferredPlatform();
     void sessionBusAddress_data();
@@ -110,6 +113,30 @@ void TstPlatform::sessionBusAddress()
     QCOMPARE(address.has_value(), expected.has_value());
     if (expected)
         QCOMPARE(QByteArray::fromStdString(*address), *expected);
+}
+
+void TstPlatform::windowsLiveAsLongAsTheApplication()
+{
+    // A second window created is owned as the first is, and both variables go null when the application
+    // ends; the first is the one shown.
+    QPointer<QWidget> first;
+    QPointer<QWidget> second;
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        TApplication application("tst_platform");
+        application.Initialize();
+        application.CreateForm(first);
+        application.CreateForm(second);
+        QVERIFY(first != nullptr && second != nullptr && first != second);
+        QTimer::singleShot(0, first, [&] {
+            QVERIFY(first->isVisible());
+            QVERIFY(!second->isVisible());
+            first->close();
+        });
+        QCOMPARE(application.Run(), 0);
+    }
+    QVERIFY(first.isNull());
+    QVERIFY(second.isNull());
 }
 
 QTEST_GUILESS_MAIN(TstPlatform)

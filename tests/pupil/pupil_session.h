@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One real window and its model, stepped together and compared after every event; replaying and shortening a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pupil_window.h"
 
 #include "controls.h"
@@ -17,7 +18,7 @@ std::size_t BoardIndex(TCellPos pos)
 
 template <typename TControl> TControl *Named(const TForm1 &form, std::string_view name)
 {
-    auto *control = dynamic_cast<TControl *>(form.Control(name));
+    auto *control = qobject_cast<TControl *>(form.Control(name));
     if (control == nullptr)
         qFatal("the window has no control %.*s of the kind expected", static_cast<int>(name.size()),
                name.data());

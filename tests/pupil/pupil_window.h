@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The real window, driven as the platform would drive it: a mouse press goes to the widget under the point,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long pupil's session in the real window, for the memory and sanitizer runs: the program's own start-up
 // (TApplication, Form1, the message loop), a given number of mouse clicks spread over the board and the side
 // panel, then one solved task, checked, and "выход". Clicks go in through the window's platform window, so
@@ -92,18 +93,18 @@ bool SolveTaskOne(TForm1 &form, QWindow *window)
     }
 
     bool ok = true;
-    const auto *done = static_cast<const TPanel *>(form.Control("Panel1"));
-    const auto *errors = static_cast<const TPanel *>(form.Control("Panel2"));
+    const auto *done = qobject_cast<const TPanel *>(form.Control("Panel1"));
+    const auto *errors = qobject_cast<const TPanel *>(form.Control("Panel2"));
     ok &= Expect(done->Caption() == QStringLiteral("6"), "six right answers are not counted as 6");
     ok &= Expect(errors->Caption() == QStringLiteral("0"), "a solved task shows errors");
     for (const TTaskPair &pair : task.Pairs) {
-        const auto *expression = static_cast<const TGroupBox *>(form.Control(pair.ExpressionBox));
-        const auto *answer = static_cast<const TGroupBox *>(form.Control(pair.AnswerBox));
+        const auto *expression = qobject_cast<const TGroupBox *>(form.Control(pair.ExpressionBox));
+        const auto *answer = qobject_cast<const TGroupBox *>(form.Control(pair.AnswerBox));
         ok &= Expect(expression->Color() == clInactiveCaption, "a solved expression cell keeps its colour");
         ok &= Expect(answer->Color() == clBtnFace, "a solved answer cell keeps its colour");
-        ok &= Expect(static_cast<const TLabel *>(form.Control(pair.ExpressionLabel))->Caption().isEmpty(),
+        ok &= Expect(qobject_cast<const TLabel *>(form.Control(pair.ExpressionLabel))->Caption().isEmpty(),
                      "a solved expression keeps its text");
-        ok &= Expect(static_cast<const TLabel *>(form.Control(pair.AnswerLabel))->Caption().isEmpty(),
+        ok &= Expect(qobject_cast<const TLabel *>(form.Control(pair.AnswerLabel))->Caption().isEmpty(),
                      "a solved answer keeps its text");
     }
     return ok;

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The behaviour of the main window as a pupil meets it: real presses, releases and key strokes sent where the
 // window system would send them, and the window read back by what it shows: captions, box colours, counters,
-// panel widths and the keyboard focus. The expected texts, names and places are the window's design, written
-// out here by hand so that a wrong table in the program cannot agree with itself.
+// panel widths and the keyboard focus. The texts, names and places of the cells are the exercise core's
+// (whose own tests pin them); where the window puts them is written out here.
 
-#include "exercise_set.h"
+#include "test_support.h"
 #include "unit1.h"
 
 #include <memory>
@@ -17,159 +18,12 @@
 #include <QTimer>
 #include <QWindow>
 
-Q_DECLARE_METATYPE(TEdition)
-
 namespace {
-
-struct TDocCell
-{
-    int Row;
-    int Col;
-    const char *Box;
-    const char *Label;
-};
-
-// The two cells of a pair: where they stand on the board and the names of their box and label.
-struct TDocPair
-{
-    TDocCell Expression;
-    TDocCell Answer;
-};
-
-// The board maps of the three tasks, by task and Tag.
-const TDocPair kBoard[kTaskCount][kPairCount] = {
-    {
-        {{0, 0, "GroupBox1", "Label1"}, {3, 3, "GroupBox19", "Label7"}},
-        {{0, 1, "GroupBox5", "Label4"}, {4, 4, "GroupBox24", "Label12"}},
-        {{0, 2, "GroupBox6", "Label5"}, {2, 4, "GroupBox21", "Label9"}},
-        {{1, 0, "GroupBox3", "Label2"}, {4, 3, "GroupBox22", "Label10"}},
-        {{1, 1, "GroupBox7", "Label6"}, {3, 4, "GroupBox20", "Label8"}},
-        {{2, 0, "GroupBox4", "Label3"}, {4, 2, "GroupBox23", "Label11"}},
-    },
-    {
-        {{0, 0, "GroupBox32", "Label18"}, {4, 3, "GroupBox52", "Label27"}},
-        {{0, 1, "GroupBox35", "Label21"}, {3, 4, "GroupBox50", "Label25"}},
-        {{0, 2, "GroupBox36", "Label22"}, {3, 3, "GroupBox49", "Label24"}},
-        {{1, 0, "GroupBox33", "Label19"}, {4, 2, "GroupBox53", "Label28"}},
-        {{1, 1, "GroupBox37", "Label23"}, {2, 4, "GroupBox51", "Label26"}},
-        {{2, 0, "GroupBox34", "Label20"}, {4, 4, "GroupBox54", "Label29"}},
-    },
-    {
-        {{0, 0, "GroupBox58", "Label32"}, {3, 4, "GroupBox76", "Label39"}},
-        {{0, 1, "GroupBox61", "Label35"}, {3, 3, "GroupBox75", "Label38"}},
-        {{0, 2, "GroupBox62", "Label36"}, {4, 2, "GroupBox79", "Label42"}},
-        {{1, 0, "GroupBox59", "Label33"}, {2, 4, "GroupBox77", "Label40"}},
-        {{1, 1, "GroupBox63", "Label37"}, {4, 4, "GroupBox80", "Label43"}},
-        {{2, 0, "GroupBox60", "Label34"}, {4, 3, "GroupBox78", "Label41"}},
-    },
-};
-
-// What starting a task writes into the two labels of a pair.
-struct TDocTexts
-{
-    const char *Expression;
-    const char *Answer;
-};
-
-const TDocTexts kAdditionTexts[kTaskCount][kPairCount] = {
-    {
-        {"4,7 + 5,8", "10,5"},
-        {"16 + 4,2", "20,2"},
-        {"5,4 +13,691", "19,091"},
-        {"6,9 + 3,45", "10,35"},
-        {"0,823 + 0,729", "1,552"},
-        {"38,246 + 56,254", "94,5"},
-    },
-    {
-        {"0,6 + 0,4", "1"},
-        {"1,23 + 5,46", "6,69"},
-        {"4,1 + 2,49", "6,59"},
-        {"0,8 + 0,6", "1,4"},
-        {"1,3 + 0,5", "1,8"},
-        {"0,3 + 0,4", "0,7"},
-    },
-    {
-        {"14,93 + 4,2", "19,13"},
-        {"52 + 9,3", "61,3"},
-        {"14,57 + 23,651", "38,221"},
-        {"2,3 + 16,477", "18,777"},
-        {"0,3 + 0,954", "1,254"},
-        {"9,5 + 5,78", "15,28"},
-    },
-};
-
-const TDocTexts kSubtractionTexts[kTaskCount][kPairCount] = {
-    {
-        {"5,8 - 4,7", "1,1"},
-        {"16,3 - 4,2", "12,1"},
-        {"13,4 - 8,3", "5,1"},
-        {"6,9 - 3,4", "3,5"},
-        {"0,8 - 0,6", "0,2"},
-        {"58,2 - 26,1", "32,1"},
-    },
-    {
-        {"0,63 - 0,41", "0,22"},
-        {"8,23 - 2,12", "6,11"},
-        {"14,62 - 2,48", "12,14"},
-        {"21,94 - 10,62", "11,32"},
-        {"0,35 - 0,12", "0,23"},
-        {"0,92 - 0,41", "0,51"},
-    },
-    {
-        {"14,930 - 4,220", "10,710"},
-        {"52,386 - 9,324", "43,062"},
-        {"24,574 - 13,451", "11,123"},
-        {"26,385 - 16,222", "10,163"},
-        {"3,976 - 1,054", "2,922"},
-        {"9,834 - 5,781", "4,053"},
-    },
-};
-
-// The addition window is created with these three captions of task 1, spaced differently from the texts that
-// starting the task writes.
-struct TDesignedCaption
-{
-    const char *Label;
-    const char *Caption;
-};
-const TDesignedCaption kAdditionDesignedTask1[] = {
-    {"Label5", "5,4 + 13,691"},
-    {"Label6", "0,823 + 0, 729"},
-    {"Label3", "38,246 +56,254"},
-};
 
 const char *const kTaskPanels[kTaskCount] = {"GB1", "GB2", "GB3"};
 const char *const kTaskButtons[kTaskCount] = {"BitBtn3", "BitBtn4", "BitBtn5"};
 constexpr int kShownPanelWidth = 832;
 constexpr int kOpenHelpWidth = 516;
-
-const TDocPair &PairOf(int task, int tag)
-{
-    return kBoard[task - 1][tag - 1];
-}
-
-const TDocCell &CellOf(int task, TCellRole role, int tag)
-{
-    return role == rlAnswer ? PairOf(task, tag).Answer : PairOf(task, tag).Expression;
-}
-
-QString TextOf(TEdition edition, int task, TCellRole role, int tag)
-{
-    const auto &texts = edition == edAddition ? kAdditionTexts : kSubtractionTexts;
-    const TDocTexts &pair = texts[task - 1][tag - 1];
-    return QString::fromUtf8(role == rlAnswer ? pair.Answer : pair.Expression);
-}
-
-const TExerciseSet &SetOf(TEdition edition)
-{
-    return edition == edAddition ? ExerciseSetOf<edAddition>() : ExerciseSetOf<edSubtraction>();
-}
-
-// Window coordinates of the point dx, dy into a cell; a cell is 160 x 100.
-QPoint CellPoint(int row, int col, int dx, int dy)
-{
-    return {16 + 164 * col + dx, 52 + 102 * row + dy};
-}
 
 // A spot of a cell's box above its label, where nothing else lies.
 QPoint BarePoint(int row, int col)
@@ -207,10 +61,10 @@ QString FocusName()
     return focus != nullptr ? focus->objectName() : QStringLiteral("(none)");
 }
 
-QString Caption(const TForm1 &form, const char *label)
+QString Caption(const TForm1 &form, const QString &label)
 {
-    const TLabel *control = Find<TLabel>(form, QString::fromUtf8(label));
-    return control != nullptr ? control->Caption() : QStringLiteral("(no %1)").arg(QString::fromUtf8(label));
+    const TLabel *control = Find<TLabel>(form, label);
+    return control != nullptr ? control->Caption() : QStringLiteral("(no %1)").arg(label);
 }
 
 QString Counter(const TForm1 &form, const char *panel)
@@ -236,11 +90,11 @@ TSnapshot Snapshot(const TForm1 &form)
             continue;
         const QRect g = control->geometry();
         QString look = QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
-        if (const auto *box = dynamic_cast<const TGroupBox *>(control))
+        if (const auto *box = qobject_cast<const TGroupBox *>(control))
             look += QStringLiteral(" %1 '%2'").arg(ColorName(box->Color()), box->Caption());
-        else if (const auto *label = dynamic_cast<const TLabel *>(control))
+        else if (const auto *label = qobject_cast<const TLabel *>(control))
             look += QStringLiteral(" '%1'").arg(label->Caption());
-        else if (const auto *panel = dynamic_cast<const TPanel *>(control))
+        else if (const auto *panel = qobject_cast<const TPanel *>(control))
             look += QStringLiteral(" '%1'").arg(panel->Caption());
         else if (const auto *button = qobject_cast<const QAbstractButton *>(control))
             look += QStringLiteral(" '%1'%2").arg(button->text(), button->isDown() ? " down" : "");
@@ -261,6 +115,13 @@ QStringList Changes(const TSnapshot &before, const TSnapshot &after)
             changes << QStringLiteral("%1: [%2] -> [%3]").arg(it.key(), before.value(it.key()), it.value());
     return changes;
 }
+
+// Fails, listing every change, unless the window shows all it showed before.
+#define EXPECT_UNCHANGED(before, after)                                                                      \
+    do {                                                                                                     \
+        const QStringList changes = Changes(before, after);                                                  \
+        QVERIFY2(changes.isEmpty(), qPrintable(changes.join('\n')));                                         \
+    } while (false)
 
 QStringList ChangedNames(const TSnapshot &before, const TSnapshot &after)
 {
@@ -293,7 +154,7 @@ bool HelpOpen(const TForm1 &form)
 // One cell's expected look, from the lifecycle of its state: "open", "solved", "wrong" or "solved red".
 void ExpectCell(const TForm1 &form, TEdition edition, int task, TCellRole role, int tag, const QString &state)
 {
-    const TDocCell &cell = CellOf(task, role, tag);
+    const TBoardCell cell = CellOf(task, role, tag);
     const bool answer = role == rlAnswer;
     QString caption = TextOf(edition, task, role, tag);
     TColor color = answer ? clInactiveCaption : clBtnFace;
@@ -308,13 +169,13 @@ void ExpectCell(const TForm1 &form, TEdition edition, int task, TCellRole role, 
     } else {
         QVERIFY2(state == QLatin1String("open"), qPrintable(QStringLiteral("unknown cell state ") + state));
     }
-    const TGroupBox *box = Find<TGroupBox>(form, QString::fromUtf8(cell.Box));
+    const TGroupBox *box = Find<TGroupBox>(form, cell.Box);
     QVERIFY(box != nullptr);
     const QString where = QStringLiteral("task %1, %2 %3 (%4 / %5) should be %6")
                               .arg(task)
                               .arg(answer ? "answer" : "expression")
                               .arg(tag)
-                              .arg(QString::fromUtf8(cell.Box), QString::fromUtf8(cell.Label), state);
+                              .arg(cell.Box, cell.Label, state);
     QVERIFY2(Caption(form, cell.Label) == caption,
              qPrintable(QStringLiteral("%1: caption '%2', expected '%3'")
                             .arg(where, Caption(form, cell.Label), caption)));
@@ -416,10 +277,10 @@ void ClickButton(TForm1 &form, const QString &name)
 // Where a click on a cell lands: the bare part of its box, or the middle of its label.
 QPoint CellClickPoint(TForm1 &form, int task, TCellRole role, int tag, bool onLabel)
 {
-    const TDocCell &cell = CellOf(task, role, tag);
+    const TBoardCell cell = CellOf(task, role, tag);
     if (!onLabel)
         return BarePoint(cell.Row, cell.Col);
-    const TLabel *label = Find<TLabel>(form, QString::fromUtf8(cell.Label));
+    const TLabel *label = Find<TLabel>(form, cell.Label);
     return label->mapTo(&form, label->rect().center());
 }
 
@@ -427,8 +288,8 @@ void ClickCell(TForm1 &form, TCellRole role, int tag, bool onLabel)
 {
     const int task = ShownTask(form);
     QVERIFY2(task != 0, "exactly one task panel should be 832 wide and the others 0");
-    const TDocCell &cell = CellOf(task, role, tag);
-    const QString expected = QString::fromUtf8(onLabel ? cell.Label : cell.Box);
+    const TBoardCell cell = CellOf(task, role, tag);
+    const QString expected = onLabel ? cell.Label : cell.Box;
     if (onLabel)
         QVERIFY2(Find<QWidget>(form, expected)->width() > 0, qPrintable(expected + " is empty"));
     const QPoint pos = CellClickPoint(form, task, role, tag, onLabel);
@@ -605,16 +466,13 @@ void TstFormBehaviour::firstView()
 
     for (int tag = 1; tag <= kPairCount; ++tag) {
         for (const TCellRole role : {rlExpression, rlAnswer}) {
-            const TDocCell &cell = CellOf(1, role, tag);
-            QString caption = TextOf(edition, 1, role, tag);
-            if (edition == edAddition)
-                for (const TDesignedCaption &designed : kAdditionDesignedTask1)
-                    if (qstrcmp(designed.Label, cell.Label) == 0)
-                        caption = QString::fromUtf8(designed.Caption);
+            const TBoardCell cell = CellOf(1, role, tag);
+            // kvarn_add shows what the window is built with; kvarn_sub has started task 1.
+            const QString caption =
+                edition == edAddition ? cell.DesignedCaption : TextOf(edition, 1, role, tag);
             QCOMPARE(Caption(form, cell.Label), caption);
             const TColor designedColor = role == rlAnswer ? clInactiveCaption : clBtnFace;
-            QCOMPARE(ColorName(Find<TGroupBox>(form, QString::fromUtf8(cell.Box))->Color()),
-                     ColorName(designedColor));
+            QCOMPARE(ColorName(Find<TGroupBox>(form, cell.Box)->Color()), ColorName(designedColor));
         }
     }
     // The cells between the two corners are white, found where the pupil would point at them.
@@ -622,7 +480,7 @@ void TstFormBehaviour::firstView()
         for (int col = 0; col < kBoardSize; ++col) {
             if (row + col < 3 || row + col > 5)
                 continue;
-            const auto *blank = dynamic_cast<const TGroupBox *>(WidgetAt(form, CellPoint(row, col, 80, 50)));
+            const auto *blank = qobject_cast<const TGroupBox *>(WidgetAt(form, CellPoint(row, col, 80, 50)));
             QVERIFY2(blank != nullptr, qPrintable(QStringLiteral("no box at cell %1,%2").arg(row).arg(col)));
             QCOMPARE(ColorName(blank->Color()), ColorName(clWhite));
         }
@@ -716,15 +574,16 @@ void TstFormBehaviour::answerByLabelOrBox()
 
     const TSnapshot before = Snapshot(form);
     ClickCell(form, rlAnswer, answered, answerByLabel);
-    const TDocPair &pair = PairOf(task, answered);
+    const TBoardCell expression = CellOf(task, rlExpression, answered);
+    const TBoardCell answer = CellOf(task, rlAnswer, answered);
     QStringList expected;
     if (right) {
-        expected = {pair.Expression.Box, pair.Expression.Label, pair.Answer.Box, pair.Answer.Label, "Panel1"};
+        expected = {expression.Box, expression.Label, answer.Box, answer.Label, "Panel1"};
         ExpectBoard(form, edition, 1, 0,
                     {QStringLiteral("expr %1 solved").arg(answered),
                      QStringLiteral("answer %1 solved").arg(answered)});
     } else {
-        expected = {pair.Answer.Box, "Panel2"};
+        expected = {answer.Box, "Panel2"};
         ExpectBoard(form, edition, 0, 1, {QStringLiteral("answer %1 wrong").arg(answered)});
     }
     if (QTest::currentTestFailed())
@@ -860,8 +719,8 @@ void TstFormBehaviour::doubleClickOnCell()
         return;
     QCOMPARE(ShownTask(form), task);
     const QPoint pos = CellClickPoint(form, task, rlAnswer, answered, onLabel);
-    const TDocCell &cell = CellOf(task, rlAnswer, answered);
-    QCOMPARE(NameAt(form, pos), QString::fromUtf8(onLabel ? cell.Label : cell.Box));
+    const TBoardCell cell = CellOf(task, rlAnswer, answered);
+    QCOMPARE(NameAt(form, pos), onLabel ? cell.Label : cell.Box);
 
     TMouseLog log;
     WidgetAt(form, pos)->installEventFilter(&log);
@@ -908,7 +767,7 @@ void TstFormBehaviour::doubleClickOnTaskButton()
 
     const TSnapshot twice = Snapshot(form);
     Run(form, {"task 2"});
-    QVERIFY2(Changes(twice, Snapshot(form)).isEmpty(), qPrintable(Changes(twice, Snapshot(form)).join('\n')));
+    EXPECT_UNCHANGED(twice, Snapshot(form));
 }
 
 void TstFormBehaviour::pressReleasedElsewhere_data()
@@ -951,8 +810,7 @@ void TstFormBehaviour::pressReleasedElsewhere()
     Run(form, {"task 1", "expr 2"});
     const TSnapshot before = Snapshot(form);
     PressAndRelease(form, pressAt, releaseAt);
-    QVERIFY2(Changes(before, Snapshot(form)).isEmpty(),
-             qPrintable(Changes(before, Snapshot(form)).join('\n')));
+    EXPECT_UNCHANGED(before, Snapshot(form));
 
     // Still tag 2 selected, so tag 1's answer is wrong.
     Run(form, {"answer 1 label"});
@@ -1029,8 +887,7 @@ void TstFormBehaviour::inertPlaces()
 
     const TSnapshot before = Snapshot(form);
     Click(form, pos, static_cast<Qt::MouseButton>(button));
-    QVERIFY2(Changes(before, Snapshot(form)).isEmpty(),
-             qPrintable(Changes(before, Snapshot(form)).join('\n')));
+    EXPECT_UNCHANGED(before, Snapshot(form));
 
     // Tag 2 is still selected: its answer is right.
     Run(form, {"answer 2 label"});
@@ -1097,7 +954,7 @@ void TstFormBehaviour::helpButtons()
     QCOMPARE(ChangedNames(closed, open), (QStringList{"(focus)", "GroupBox29"}));
 
     Run(form, {"button BitBtn1"});
-    QVERIFY2(Changes(open, Snapshot(form)).isEmpty(), qPrintable(Changes(open, Snapshot(form)).join('\n')));
+    EXPECT_UNCHANGED(open, Snapshot(form));
 
     Run(form, {"button BitBtn2"});
     QCOMPARE(WidthOf(form, "GroupBox29"), 0);
@@ -1208,7 +1065,7 @@ void TstFormBehaviour::tabCycle()
     QCOMPARE(visited, stops);
     TSnapshot after = Snapshot(form);
     after.insert("(focus)", before.value("(focus)"));
-    QVERIFY2(Changes(before, after).isEmpty(), qPrintable(Changes(before, after).join('\n')));
+    EXPECT_UNCHANGED(before, after);
 }
 
 void TstFormBehaviour::keyboardPressesFocusedButton_data()
@@ -1324,8 +1181,7 @@ void TstFormBehaviour::otherKeysDoNothing()
     Run(form, setup);
     const TSnapshot before = Snapshot(form);
     Run(form, {"key " + key});
-    QVERIFY2(Changes(before, Snapshot(form)).isEmpty(),
-             qPrintable(Changes(before, Snapshot(form)).join('\n')));
+    EXPECT_UNCHANGED(before, Snapshot(form));
 }
 
 void TstFormBehaviour::reactivationKeepsFocus_data()
@@ -1363,8 +1219,7 @@ void TstFormBehaviour::reactivationKeepsFocus()
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(FocusName(), focus);
-    QVERIFY2(Changes(before, Snapshot(form)).isEmpty(),
-             qPrintable(Changes(before, Snapshot(form)).join('\n')));
+    EXPECT_UNCHANGED(before, Snapshot(form));
 }
 
 void TstFormBehaviour::exitClosesWindow_data()

@@ -1,20 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it is built, in both editions, before anything is clicked: which controls it holds, where
 // each stands and in front of what, what it says, in which font, with which pointer and Tag, and which
 // handlers and Tab stops it offers.
 //
-// The expected values below are the window's design written out by hand. They are deliberately not taken
-// from the program's own description of the window: a test that read them from there would agree with any
-// mistake in it.
+// The geometry, fonts and colours below are the window's design written out by hand, not read from the
+// program's own description of the window, which they would otherwise agree with whatever its mistakes. The
+// names, Tags and texts of the cells are the exercise core's, whose own tests pin them.
 
+#include "test_support.h"
 #include "unit1.h"
 
 #include <algorithm>
 #include <memory>
 #include <QtTest>
+#include <type_traits>
 #include <vector>
 
-Q_DECLARE_METATYPE(TEdition)
 Q_DECLARE_METATYPE(TColor)
+
+// The window keeps the exercise set it is given: a temporary one would be gone before the first click.
+static_assert(!std::is_constructible_v<TForm1, TExerciseSet>);
+static_assert(std::is_constructible_v<TForm1, const TExerciseSet &>);
 
 namespace {
 
@@ -27,129 +33,35 @@ enum TKind
     knPicture,
 };
 
-// One cell of a board as designed. The label's Left and width are those of the addition window; a label
-// that follows its text has exactly the width of its designed caption.
-struct TCellDesign
-{
-    const char *Box;
-    const char *Label = nullptr; // none on a blank cell
-    int Tag = 0;
-    int LabelLeft = 0;
-    int LabelWidth = 0;
-    const char *Caption = nullptr; // the designed caption, the same in both editions
-};
-
-constexpr int kTasks = 3;
-constexpr int kSize = 5;
+constexpr int kTasks = kTaskCount;
+constexpr int kSize = kBoardSize;
 constexpr const char *kPanels[kTasks] = {"GB1", "GB2", "GB3"};
 
-// [task][row][column]
-constexpr TCellDesign kBoards[kTasks][kSize][kSize] = {
-    {
-        {{"GroupBox1", "Label1", 1, 40, 75, "4,7 + 5,8"},
-         {"GroupBox5", "Label4", 2, 40, 70, "16 + 4,2"},
-         {"GroupBox6", "Label5", 3, 25, 108, "5,4 + 13,691"},
-         {"GroupBox8"},
-         {"GroupBox17"}},
-        {{"GroupBox3", "Label2", 4, 40, 86, "6,9 + 3,45"},
-         {"GroupBox7", "Label6", 5, 17, 124, "0,823 + 0, 729"},
-         {"GroupBox9"},
-         {"GroupBox13"},
-         {"GroupBox25"}},
-        {{"GroupBox4", "Label3", 6, 12, 136, "38,246 +56,254"},
-         {"GroupBox10"},
-         {"GroupBox12"},
-         {"GroupBox14"},
-         {"GroupBox21", "Label9", 3, 50, 60, "19,091"}},
-        {{"GroupBox11"},
-         {"GroupBox15"},
-         {"GroupBox16"},
-         {"GroupBox19", "Label7", 1, 55, 38, "10,5"},
-         {"GroupBox20", "Label8", 5, 55, 49, "1,552"}},
-        {{"GroupBox18"},
-         {"GroupBox26"},
-         {"GroupBox23", "Label11", 6, 60, 38, "94,5"},
-         {"GroupBox22", "Label10", 4, 60, 49, "10,35"},
-         {"GroupBox24", "Label12", 2, 65, 38, "20,2"}},
-    },
-    {
-        {{"GroupBox32", "Label18", 1, 40, 75, "0,6 + 0,4"},
-         {"GroupBox35", "Label21", 2, 30, 97, "1,23 + 5,46"},
-         {"GroupBox36", "Label22", 3, 35, 86, "4,1 + 2,49"},
-         {"GroupBox38"},
-         {"GroupBox47"}},
-        {{"GroupBox33", "Label19", 4, 45, 75, "0,8 + 0,6"},
-         {"GroupBox37", "Label23", 5, 40, 75, "1,3 + 0,5"},
-         {"GroupBox39"},
-         {"GroupBox43"},
-         {"GroupBox55"}},
-        {{"GroupBox34", "Label20", 6, 45, 75, "0,3 + 0,4"},
-         {"GroupBox40"},
-         {"GroupBox42"},
-         {"GroupBox44"},
-         {"GroupBox51", "Label26", 5, 60, 27, "1,8"}},
-        {{"GroupBox41"},
-         {"GroupBox45"},
-         {"GroupBox46"},
-         {"GroupBox49", "Label24", 3, 60, 38, "6,59"},
-         {"GroupBox50", "Label25", 2, 60, 38, "6,69"}},
-        {{"GroupBox48"},
-         {"GroupBox56"},
-         {"GroupBox53", "Label28", 4, 65, 27, "1,4"},
-         {"GroupBox52", "Label27", 1, 75, 11, "1"},
-         {"GroupBox54", "Label29", 6, 65, 27, "0,7"}},
-    },
-    {
-        {{"GroupBox58", "Label32", 1, 30, 97, "14,93 + 4,2"},
-         {"GroupBox61", "Label35", 2, 40, 70, "52 + 9,3"},
-         {"GroupBox62", "Label36", 3, 15, 130, "14,57 + 23,651"},
-         {"GroupBox64"},
-         {"GroupBox73"}},
-        {{"GroupBox59", "Label33", 4, 30, 108, "2,3 + 16,477"},
-         {"GroupBox63", "Label37", 5, 30, 97, "0,3 + 0,954"},
-         {"GroupBox65"},
-         {"GroupBox69"},
-         {"GroupBox81"}},
-        {{"GroupBox60", "Label34", 6, 38, 86, "9,5 + 5,78"},
-         {"GroupBox66"},
-         {"GroupBox68"},
-         {"GroupBox70"},
-         {"GroupBox77", "Label40", 4, 50, 60, "18,777"}},
-        {{"GroupBox67"},
-         {"GroupBox71"},
-         {"GroupBox72"},
-         {"GroupBox75", "Label38", 2, 60, 38, "61,3"},
-         {"GroupBox76", "Label39", 1, 60, 49, "19,13"}},
-        {{"GroupBox74"},
-         {"GroupBox82"},
-         {"GroupBox79", "Label42", 3, 55, 60, "38,221"},
-         {"GroupBox78", "Label41", 6, 55, 49, "15,28"},
-         {"GroupBox80", "Label43", 5, 55, 49, "1,254"}},
-    },
-};
-
-// What the subtraction window shows in task 1, which it starts before it is first seen. The answer labels
-// follow their text; their widths are those of the designed labels with the same digits and commas ("1,1"
-// as wide as "1,8", "12,1" as "10,5").
-struct TShownText
+// One cell of a board: its names, Tag and designed caption from the exercise core, its label's place from
+// the table above. task counts from 0.
+struct TCellDesign
 {
-    const char *Label;
-    const char *Caption;
-    int Width = 0; // answer labels only
+    QString Box;
+    QString Label; // empty on a blank cell
+    int Tag = 0;
+    TLabelPlace Place;
+    QString Caption; // the designed caption, the same in both editions
 };
 
-constexpr TShownText kSubtractionTask1[] = {
-    {"Label1", "5,8 - 4,7"}, {"Label4", "16,3 - 4,2"},  {"Label5", "13,4 - 8,3"}, {"Label2", "6,9 - 3,4"},
-    {"Label6", "0,8 - 0,6"}, {"Label3", "58,2 - 26,1"}, {"Label9", "5,1", 27},    {"Label7", "1,1", 27},
-    {"Label8", "0,2", 27},   {"Label11", "32,1", 38},   {"Label10", "3,5", 27},   {"Label12", "12,1", 38},
-};
-
-const TShownText *SubtractionTask1(const char *label)
+TCellDesign DesignedCell(int task, int row, int col)
 {
-    for (const TShownText &shown : kSubtractionTask1)
-        if (qstrcmp(shown.Label, label) == 0)
-            return &shown;
-    return nullptr;
+    const TCellRole role = RoleOf(row, col);
+    TCellDesign design;
+    if (role == rlBlank) {
+        design.Box = BlankBoxAt(task + 1, row, col);
+        return design;
+    }
+    for (int tag = 1; tag <= kPairCount; ++tag) {
+        const TBoardCell cell = CellOf(task + 1, role, tag);
+        if (cell.Row == row && cell.Col == col)
+            return {cell.Box, cell.Label, tag, LabelPlaceOf(task + 1, row, col), cell.DesignedCaption};
+    }
+    return design;
 }
 
 const char *const kDesignedHelpText =
@@ -157,32 +69,13 @@ const char *const kDesignedHelpText =
     "на фигуру с ответом. \r\n     При верном решении прямоугольники поменяются "
     "местами. ";
 
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-TCellRole RoleOf(int row, int col)
-{
-    if (row + col <= 2)
-        return rlExpression;
-    if (row + col >= 6)
-        return rlAnswer;
-    return rlBlank;
-}
-
-const char *EditionName(TEdition edition)
-{
-    return edition == edAddition ? "kvarn_add" : "kvarn_sub";
-}
-
 struct TDesignedControl
 {
     QString Name;
     TKind Kind;
     QString Parent;
     QRect Geometry;
-    int WidthTolerance = 0; // negative: the width is the implementer's (the credit line)
+    int WidthTolerance = 0; // negative: any width (the credit line, whose text is the program's own)
 };
 
 // Every control of the window with its kind, parent and geometry, back to front within each parent.
@@ -227,65 +120,55 @@ std::vector<TDesignedControl> DesignedControls(TEdition edition)
     for (int task = 0; task < kTasks; ++task) {
         for (int row = 0; row < kSize; ++row) {
             for (int col = 0; col < kSize; ++col) {
-                const TCellDesign &cell = kBoards[task][row][col];
+                const TCellDesign cell = DesignedCell(task, row, col);
                 controls.push_back(
-                    {Q(cell.Box), knBox, Q(kPanels[task]), {8 + 164 * col, 24 + 102 * row, 160, 100}});
-                if (cell.Label == nullptr)
+                    {cell.Box, knBox, kPanels[task], {8 + 164 * col, 24 + 102 * row, 160, 100}});
+                if (cell.Label.isEmpty())
                     continue;
-                QRect label(cell.LabelLeft, 39, cell.LabelWidth, 22);
+                QRect label(cell.Place.Left, 39, cell.Place.Width, 22);
                 if (edition == edSubtraction && RoleOf(row, col) == rlExpression)
                     label = QRect(0, 39, 161, 22);
                 else if (edition == edSubtraction && task == 0)
-                    label.setWidth(SubtractionTask1(cell.Label)->Width);
-                controls.push_back({Q(cell.Label), knLabel, Q(cell.Box), label});
+                    label.setWidth(SubtractionTask1Width(row, col));
+                controls.push_back({cell.Label, knLabel, cell.Box, label});
             }
         }
     }
     return controls;
 }
 
+// The class each kind of control is made of.
 QString KindName(TKind kind)
 {
     switch (kind) {
     case knBox:
-        return "framed box";
+        return "TGroupBox";
     case knLabel:
-        return "label";
+        return "TLabel";
     case knCounter:
-        return "counter box";
+        return "TPanel";
     case knButton:
-        return "push button";
+        return "TBitBtn";
     case knPicture:
-        return "picture";
+        return "TImage";
     }
     return {};
 }
 
 QString KindOf(const QWidget *widget)
 {
-    QStringList kinds;
-    if (dynamic_cast<const TGroupBox *>(widget))
-        kinds << KindName(knBox);
-    if (dynamic_cast<const TLabel *>(widget))
-        kinds << KindName(knLabel);
-    if (dynamic_cast<const TPanel *>(widget))
-        kinds << KindName(knCounter);
-    if (dynamic_cast<const TBitBtn *>(widget))
-        kinds << KindName(knButton);
-    if (dynamic_cast<const TImage *>(widget))
-        kinds << KindName(knPicture);
-    return kinds.join(" and ");
+    return QString::fromLatin1(widget->metaObject()->className());
 }
 
 QString TextOf(const QWidget *widget)
 {
-    if (const auto *box = dynamic_cast<const TGroupBox *>(widget))
+    if (const auto *box = qobject_cast<const TGroupBox *>(widget))
         return box->Caption();
-    if (const auto *label = dynamic_cast<const TLabel *>(widget))
+    if (const auto *label = qobject_cast<const TLabel *>(widget))
         return label->Caption();
-    if (const auto *panel = dynamic_cast<const TPanel *>(widget))
+    if (const auto *panel = qobject_cast<const TPanel *>(widget))
         return panel->Caption();
-    if (const auto *button = dynamic_cast<const QAbstractButton *>(widget))
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
         return button->text();
     return {};
 }
@@ -297,11 +180,6 @@ QStringList WidgetChildNames(const QWidget *parent)
         if (child->isWidgetType())
             names << child->objectName();
     return names;
-}
-
-void AddEditionColumn()
-{
-    QTest::addColumn<TEdition>("edition");
 }
 
 } // namespace
@@ -341,7 +219,6 @@ private slots:
 private:
     TForm1 &Form(TEdition edition) { return *m_forms[edition == edAddition ? 0 : 1]; }
     template <typename T = QWidget> T *Find(TEdition edition, const QString &name);
-    void AddEditionRows();
 
     std::unique_ptr<TForm1> m_forms[2];
 };
@@ -360,14 +237,8 @@ void TstFormLayout::initTestCase()
 template <typename T> T *TstFormLayout::Find(TEdition edition, const QString &name)
 {
     if (name == "Form1")
-        return dynamic_cast<T *>(static_cast<QWidget *>(&Form(edition)));
-    return dynamic_cast<T *>(Form(edition).findChild<QWidget *>(name));
-}
-
-void TstFormLayout::AddEditionRows()
-{
-    QTest::newRow("kvarn_add") << edAddition;
-    QTest::newRow("kvarn_sub") << edSubtraction;
+        return qobject_cast<T *>(static_cast<QWidget *>(&Form(edition)));
+    return qobject_cast<T *>(Form(edition).findChild<QWidget *>(name));
 }
 
 void TstFormLayout::window_data()
@@ -493,10 +364,11 @@ void TstFormLayout::stacking_data()
         row("GroupBox57", {"Label30", "Label31", "BitBtn7"});
         for (int task = 0; task < kTasks; ++task) {
             QStringList cells;
-            for (const auto &boardRow : kBoards[task]) {
-                for (const TCellDesign &cell : boardRow) {
-                    cells << Q(cell.Box);
-                    row(cell.Box, cell.Label ? QStringList{Q(cell.Label)} : QStringList{});
+            for (int boardRow = 0; boardRow < kSize; ++boardRow) {
+                for (int col = 0; col < kSize; ++col) {
+                    const TCellDesign cell = DesignedCell(task, boardRow, col);
+                    cells << cell.Box;
+                    row(qPrintable(cell.Box), cell.Label.isEmpty() ? QStringList{} : QStringList{cell.Label});
                 }
             }
             if (task == 1)
@@ -586,19 +458,18 @@ void TstFormLayout::cells_data()
         for (int task = 0; task < kTasks; ++task) {
             for (int row = 0; row < kSize; ++row) {
                 for (int col = 0; col < kSize; ++col) {
-                    const TCellDesign &cell = kBoards[task][row][col];
+                    const TCellDesign cell = DesignedCell(task, row, col);
                     const TCellRole role = RoleOf(row, col);
                     const TColor fill = role == rlExpression ? clBtnFace
                                         : role == rlAnswer   ? clInactiveCaption
                                                              : clWhite;
-                    QString caption = cell.Caption ? Q(cell.Caption) : QString();
-                    if (edition == edSubtraction && task == 0 && cell.Label)
-                        caption = Q(SubtractionTask1(cell.Label)->Caption);
+                    QString caption = cell.Caption;
+                    if (edition == edSubtraction && task == 0 && role != rlBlank)
+                        caption = TextOf(edSubtraction, 1, role, cell.Tag);
                     const bool centred = edition == edSubtraction && role == rlExpression;
                     QTest::addRow("%s, task %d, cell %d,%d (%s)", EditionName(edition), task + 1, row, col,
-                                  cell.Box)
-                        << edition << Q(cell.Box) << (cell.Label ? Q(cell.Label) : QString()) << cell.Tag
-                        << fill << caption << centred;
+                                  qPrintable(cell.Box))
+                        << edition << cell.Box << cell.Label << cell.Tag << fill << caption << centred;
                 }
             }
         }
@@ -620,7 +491,8 @@ void TstFormLayout::cells()
 
     const auto *boxWidget = Find<TGroupBox>(edition, box);
     QVERIFY(boxWidget != nullptr);
-    QCOMPARE(boxWidget->Tag, tag);
+    QCOMPARE(boxWidget->Tag(), tag);
+    QCOMPARE(boxWidget->IsCell(), true);
     QCOMPARE(boxWidget->Color(), fill);
     QCOMPARE(boxWidget->Caption(), QString());
     const Qt::CursorShape pointer = tag == 0 ? Qt::ArrowCursor : Qt::PointingHandCursor;
@@ -686,7 +558,7 @@ void TstFormLayout::texts()
     const QWidget *widget = Find(edition, name);
     QVERIFY(widget != nullptr);
     QCOMPARE(TextOf(widget), text);
-    if (const auto *button = dynamic_cast<const QPushButton *>(widget)) {
+    if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
         QVERIFY(button->icon().isNull());
         QVERIFY(!button->isDefault());
         QVERIFY(button->menu() == nullptr);
@@ -713,10 +585,10 @@ void TstFormLayout::fonts_data()
         for (const char *panel : kPanels)
             row(panel, serif, 19, true);
         // The cell labels stand inside the italic-captioned panels and must not take their italics.
-        for (const auto &board : kBoards)
-            for (const auto &boardRow : board)
-                for (const TCellDesign &cell : boardRow)
-                    if (cell.Label)
+        for (int task = 0; task < kTasks; ++task)
+            for (int boardRow = 0; boardRow < kSize; ++boardRow)
+                for (int col = 0; col < kSize; ++col)
+                    if (const TCellDesign cell = DesignedCell(task, boardRow, col); !cell.Label.isEmpty())
                         row(cell.Label, sans, 19, false);
         for (const char *name : {"Label13", "Label16", "Label17", "Panel1", "Panel2", "Label15", "Label31",
                                  "BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6", "BitBtn7"})

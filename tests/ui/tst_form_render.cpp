@@ -1,73 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the pupil sees of the window before anything is clicked, read from its rendered pixels in both
 // editions: the colours of the cells and of the white around them, the frames, where the texts stand and in
 // which colour, the counters, the owl, and that boxes of width 0 show nothing. The expected places and
 // colours are the window's design written out by hand, in window coordinates.
 
+#include "test_support.h"
 #include "unit1.h"
 
 #include <algorithm>
 #include <memory>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TEdition)
-
 namespace {
-
-const QColor kWhite(255, 255, 255);
-const QColor kBlack(0, 0, 0); // clWindowText
-const QColor kMaroon(128, 0, 0);
-// The desktop's values of clBtnFace and clInactiveCaption, of the window-frame colour of the counters and of
-// the frame line its visual style gives group boxes.
-const QColor kBtnFace(240, 240, 240);
-const QColor kInactiveCaption(191, 205, 219);
-const QColor kWindowFrame(100, 100, 100);
-const QColor kGroupFrame(220, 220, 220);
 
 constexpr int kSize = 5;
 
-// The labels of the task-1 board: their cell, designed Left and their width in kvarn_add (the designed
-// captions) and, for the answers, in kvarn_sub (the task-1 results, as wide as designed results with the
-// same digits and commas).
-struct TTask1Label
+// The twelve labels of the task-1 board.
+std::vector<TBoardCell> Task1Labels()
 {
-    int Row;
-    int Col;
-    const char *Name;
-    int Left;
-    int AddWidth;
-    int SubWidth = 0; // answers only: the expressions of kvarn_sub are centred in 161 px
-};
-
-constexpr TTask1Label kTask1Labels[] = {
-    {0, 0, "Label1", 40, 75},      {0, 1, "Label4", 40, 70},      {0, 2, "Label5", 25, 108},
-    {1, 0, "Label2", 40, 86},      {1, 1, "Label6", 17, 124},     {2, 0, "Label3", 12, 136},
-    {2, 4, "Label9", 50, 60, 27},  {3, 3, "Label7", 55, 38, 27},  {3, 4, "Label8", 55, 49, 27},
-    {4, 2, "Label11", 60, 38, 38}, {4, 3, "Label10", 60, 49, 27}, {4, 4, "Label12", 65, 38, 38},
-};
-
-TCellRole RoleOf(int row, int col)
-{
-    if (row + col <= 2)
-        return rlExpression;
-    if (row + col >= 6)
-        return rlAnswer;
-    return rlBlank;
-}
-
-QColor FillOf(TCellRole role)
-{
-    return role == rlExpression ? kBtnFace : role == rlAnswer ? kInactiveCaption : kWhite;
-}
-
-// The cell in row r, column c of the shown board, in window coordinates.
-QRect CellRect(int row, int col)
-{
-    return {16 + 164 * col, 52 + 102 * row, 160, 100};
-}
-
-const char *EditionName(TEdition edition)
-{
-    return edition == edAddition ? "kvarn_add" : "kvarn_sub";
+    std::vector<TBoardCell> labels;
+    for (const TCellRole role : {rlExpression, rlAnswer})
+        for (int tag = 1; tag <= kPairCount; ++tag)
+            labels.push_back(CellOf(1, role, tag));
+    return labels;
 }
 
 QImage Shot(QWidget &widget)
@@ -113,19 +68,6 @@ QColor DarkestPixel(const QImage &image, const QRect &area)
     return darkest;
 }
 
-// The first pixel of area that is not the colour, as a failure message; empty when all are.
-QString FirstOtherPixel(const QImage &image, const QRect &area, const QColor &color)
-{
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor actual = image.pixelColor(x, y);
-            if (actual != color)
-                return QString("(%1, %2) is %3, not %4").arg(x).arg(y).arg(actual.name(), color.name());
-        }
-    }
-    return {};
-}
-
 int CountPixels(const QImage &image, const QRect &area, const QColor &color)
 {
     int count = 0;
@@ -142,11 +84,6 @@ QList<QRect> Edges(const QRect &rect)
             QRect(rect.left() + 1, rect.bottom(), rect.width() - 2, 1),
             QRect(rect.left(), rect.top() + 1, 1, rect.height() - 2),
             QRect(rect.right(), rect.top() + 1, 1, rect.height() - 2)};
-}
-
-void AddEditionColumn()
-{
-    QTest::addColumn<TEdition>("edition");
 }
 
 } // namespace
@@ -178,7 +115,6 @@ private slots:
     void openHelpBox();
 
 private:
-    void AddEditionRows();
     TForm1 &Form(TEdition edition) { return *m_forms[edition == edAddition ? 0 : 1]; }
     const QImage &ShotOf(TEdition edition) const { return m_shots[edition == edAddition ? 0 : 1]; }
 
@@ -199,21 +135,9 @@ void TstFormRender::initTestCase()
     }
 }
 
-void TstFormRender::AddEditionRows()
-{
-    QTest::newRow("kvarn_add") << edAddition;
-    QTest::newRow("kvarn_sub") << edSubtraction;
-}
-
 void TstFormRender::cells_data()
 {
-    AddEditionColumn();
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("col");
-    for (const TEdition edition : {edAddition, edSubtraction})
-        for (int row = 0; row < kSize; ++row)
-            for (int col = 0; col < kSize; ++col)
-                QTest::addRow("%s, cell %d,%d", EditionName(edition), row, col) << edition << row << col;
+    AddCellRows();
 }
 
 void TstFormRender::cells()
@@ -299,11 +223,14 @@ void TstFormRender::cellTexts_data()
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("width"); // 0: centred in the 161 px from the cell's left edge
     for (const TEdition edition : {edAddition, edSubtraction}) {
-        for (const TTask1Label &label : kTask1Labels) {
+        for (const TBoardCell &label : Task1Labels()) {
             const bool centred = edition == edSubtraction && RoleOf(label.Row, label.Col) == rlExpression;
-            const int width = centred ? 0 : edition == edAddition ? label.AddWidth : label.SubWidth;
-            QTest::addRow("%s, %s", EditionName(edition), label.Name)
-                << edition << CellRect(label.Row, label.Col) << label.Left << width;
+            const int width = centred                 ? 0
+                              : edition == edAddition ? LabelPlaceOf(1, label.Row, label.Col).Width
+                                                      : SubtractionTask1Width(label.Row, label.Col);
+            QTest::addRow("%s, %s", EditionName(edition), qPrintable(label.Label))
+                << edition << CellRect(label.Row, label.Col) << LabelPlaceOf(1, label.Row, label.Col).Left
+                << width;
         }
     }
 }
@@ -455,8 +382,8 @@ void TstFormRender::textColours_data()
              {"Label44", "Label13", "Label16", "Label17", "Label15", "Label31", "Panel1", "Panel2", "BitBtn1",
               "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6", "BitBtn7"})
             row(name, kBlack);
-        for (const TTask1Label &label : kTask1Labels)
-            row(label.Name, kBlack);
+        for (const TBoardCell &label : Task1Labels())
+            row(qPrintable(label.Label), kBlack);
     }
 }
 
