@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <QEvent>
+#include <QFileInfo>
+#include <QIcon>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -12,16 +16,67 @@ bool Given(const char *value)
 }
 
 QtMessageHandler toolkitMessageHandler = nullptr;
+bool quietRuntimeLookup = false;
 
 // A program the toolkit cannot start (no display to show on) is ended by aborting, which reads as a crash
 // and may leave a core dump. Its message has been written by then; end the ordinary way instead.
 void EndQuietlyOnFatal(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (quietRuntimeLookup && type != QtFatalMsg && message.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
     toolkitMessageHandler(type, context, message);
     if (type == QtFatalMsg) {
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     }
+}
+
+// The owl of the menu entries, at the sizes a taskbar, a window switcher or a title bar asks for; each drawn
+// for its size, not scaled from another.
+QIcon OwlIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/owl-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+// Sees every resize of a window of fixed size and asks for that size back when TFixedSizeKeeper says so.
+class TFixedSizeFilter : public QObject
+{
+public:
+    explicit TFixedSizeFilter(QWidget *window)
+        : QObject(window), m_window(window), m_keeper(window->minimumSize())
+    {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Resize && m_keeper.AskBack(m_window->size())) {
+            // A maximised window is given back its own state, which brings its own size with it.
+            constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+            if (m_window->windowState() & enlarged)
+                m_window->setWindowState(m_window->windowState() & ~enlarged);
+            m_window->resize(m_window->minimumSize());
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    TFixedSizeKeeper m_keeper;
+};
+
+// Qt 6.4 publishes a window's icon text as _NET_WM_ICON_NAME only; window managers and taskbars that follow
+// the older ICCCM read WM_ICON_NAME.
+void PublishIconNameOnX(QWidget *window, const QString &name)
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr)
+        return;
+    const QByteArray text = name.toLatin1();
+    xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
+                        XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8, static_cast<uint32_t>(text.size()),
+                        text.constData());
 }
 
 } // namespace
@@ -47,13 +102,46 @@ void TApplication::Initialize()
     if (const auto platform = PreferredPlatform(std::getenv("QT_QPA_PLATFORM"),
                                                 std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
+    if (const auto folder = UserRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), getuid()))
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*folder));
+
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        StartToolkitWithoutRuntimeFolder();
+    else
+        m_application = std::make_unique<QApplication>(m_argc, m_argv);
+
+    QApplication::setWindowIcon(OwlIcon());
+    QGuiApplication::setDesktopFileName(DesktopEntryId(ProgramName()));
+}
+
+void TApplication::StartToolkitWithoutRuntimeFolder()
+{
+    // Qt 6.4 looks for "flatpak-info" in the runtime folder while its application object starts, the only
+    // time the program asks for that folder. Without XDG_RUNTIME_DIR it says so on stderr and makes
+    // $TMPDIR/runtime-<user>. Under /dev/null no folder can be made: the lookup finds nothing, as it should
+    // outside a sandbox, and its two warnings about that are dropped.
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray temp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/dev/null");
+    quietRuntimeLookup = true;
     m_application = std::make_unique<QApplication>(m_argc, m_argv);
+    quietRuntimeLookup = false;
+    if (hadTemp)
+        qputenv("TMPDIR", temp);
+    else
+        qunsetenv("TMPDIR");
 }
 
 int TApplication::Run()
 {
-    if (m_mainForm)
+    if (m_mainForm) {
+        // What a taskbar that shows icon names shows; the title bar keeps the window's caption.
+        m_mainForm->setWindowIconText(ProgramName());
+        PublishIconNameOnX(m_mainForm.get(), ProgramName());
+        if (m_mainForm->minimumSize() == m_mainForm->maximumSize())
+            KeepFixedSize(m_mainForm.get());
         m_mainForm->show();
+    }
     return QApplication::exec();
 }
 
@@ -72,4 +160,46 @@ std::optional<std::string> SessionBusAddress(const char *given, const char *runt
     const std::string folder =
         Given(runtimeDir) ? std::string(runtimeDir) : "/run/user/" + std::to_string(uid);
     return "unix:path=" + folder + "/bus";
+}
+
+std::optional<std::string> UserRuntimeFolder(const char *given, unsigned uid, const std::string &base)
+{
+    if (Given(given))
+        return std::nullopt;
+    const std::string folder = base + "/" + std::to_string(uid);
+    const QFileInfo info(QString::fromStdString(folder));
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr QFile::Permissions anyone = ownerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != uid ||
+        (info.permissions() & anyone) != ownerOnly)
+        return std::nullopt;
+    return folder;
+}
+
+QString ProgramName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+QString DesktopEntryId(const QString &programName)
+{
+    return QStringLiteral("io.github.kvarniki.") + programName;
+}
+
+bool TFixedSizeKeeper::AskBack(QSize size)
+{
+    if (size == m_fixedSize) {
+        m_asked = false;
+        return false;
+    }
+    if (m_asked)
+        return false;
+    m_asked = true;
+    return true;
+}
+
+void KeepFixedSize(QWidget *window)
+{
+    window->installEventFilter(new TFixedSizeFilter(window));
 }
