@@ -534,6 +534,35 @@ def close_window_via_wm(window):
         x.XSync(d, 0)
 
 
+def request_window_state(window, add, *states):
+    """Asks the window manager to add (or remove) _NET_WM_STATE atoms of a window, as a taskbar or wmctrl
+    does (a _NET_WM_STATE client message to the root window; at most two atoms)."""
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class XEvent(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    with _Xlib() as xl:
+        x, d = xl.x, xl.display
+        ev = XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = int(window)
+        ev.xclient.message_type = x.XInternAtom(d, b"_NET_WM_STATE", 0)
+        ev.xclient.format = 32
+        ev.xclient.data[0] = 1 if add else 0  # _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
+        for i, state in enumerate(states[:2]):
+            ev.xclient.data[1 + i] = x.XInternAtom(d, state.encode(), 0)
+        ev.xclient.data[3] = 2  # source: a pager or taskbar
+        mask = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
+        if not x.XSendEvent(d, x.XDefaultRootWindow(d), 0, mask, ctypes.byref(ev)):
+            raise RuntimeError("XSendEvent failed")
+        x.XSync(d, 0)
+
+
 # The colour left on the screen before a program starts; the programs never show it.
 STALE = (255, 0, 255)
 
