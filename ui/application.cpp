@@ -51,13 +51,16 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Resize && m_keeper.AskBack(m_window->size())) {
-            // A maximised window is given back its own state, which brings its own size with it.
-            constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
-            if (m_window->windowState() & enlarged)
-                m_window->setWindowState(m_window->windowState() & ~enlarged);
+        if (watched != m_window)
+            return false;
+        constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+        // A window manager that maximises a window ignores its requests for another size until it has the
+        // window's own state back, which brings the window's own size with it. The state is asked back once
+        // for each time it is taken.
+        if (event->type() == QEvent::WindowStateChange && (m_window->windowState() & enlarged))
+            m_window->setWindowState(m_window->windowState() & ~enlarged);
+        else if (event->type() == QEvent::Resize && m_keeper.AskBack(m_window->size()))
             m_window->resize(m_window->minimumSize());
-        }
         return false;
     }
 
@@ -71,7 +74,8 @@ private:
 void PublishIconNameOnX(QWidget *window, const QString &name)
 {
     const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
+    // Other platforms offer the interface too, without a connection.
+    if (x11 == nullptr || x11->connection() == nullptr)
         return;
     const QByteArray text = name.toLatin1();
     xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),

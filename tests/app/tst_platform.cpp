@@ -1,7 +1,7 @@
 // What a program settles before its application object exists. The display platform, from QT_QPA_PLATFORM
 // (a platform chosen by the user), WAYLAND_DISPLAY and DISPLAY: only on a Wayland desktop that also runs an
-// X server, with nothing chosen, does it pick X. The session bus, when none was given; the runtime folder, when none
-// was given; and how often a window of fixed size asks for its size back.
+// X server, with nothing chosen, does it pick X. The session bus, when none was given; the runtime folder,
+// when none was given; and how often a window of fixed size asks for its size back.
 
 #include "application.h"
 

@@ -332,10 +332,12 @@ def descendants(window):
 
 
 def close_button(frame):
-    """Screen centre of the close box in the title bar of a frame: the rightmost shown square button."""
+    """Screen centre of the close box in the title bar of a frame: the rightmost shown (nearly) square button."""
     fx, fy, fw, _, _ = window_geometry(frame)
+    # Square under openbox, icewm and fluxbox; xfwm4's default theme makes them 21 x 29.
     buttons = [d for d in descendants(frame)
-               if 8 <= d[3] <= 30 and d[3] == d[4] and d[2] < fy + 30 and is_viewable(d[0])]
+               if 8 <= d[3] <= 30 and 8 <= d[4] <= 32 and abs(d[3] - d[4]) <= 10 and d[2] < fy + 30
+               and is_viewable(d[0])]
     if not buttons:
         raise RuntimeError("no title-bar buttons found in frame %s" % frame)
     _, x, y, w, h = max(buttons, key=lambda d: d[1])
