@@ -23,7 +23,11 @@ def alt_f4(app):
 
 
 def close_box(app):
-    app.click_screen(*e2e.close_button(app.frame))
+    # As a hand clicks it: the pointer rests on the box, the button is held a moment. xfwm4 takes no click on
+    # its close box that is pressed and released at once.
+    x, y = e2e.close_button(app.frame)
+    app.check_alive()
+    e2e.pointer_input([("move", x, y), ("press", 300), ("release", 200), ("settle",), ("move",) + e2e.PARK])
 
 
 def window_manager_request(app):
