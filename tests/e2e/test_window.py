@@ -82,8 +82,8 @@ class WindowChecks:
     def test_icon_is_the_owl(self):
         # The window's icon is the owl at every size of the menu entries' icons, not the toolkit's pictogram.
         app, _ = self.launch()
-        out = e2e.run(["xprop", "-len", "100000000", "-id", str(app.window), "-notype", "-f", "_NET_WM_ICON", "32c", " = $0+",
-                       "_NET_WM_ICON"])
+        out = e2e.run(["xprop", "-len", "100000000", "-id", str(app.window), "-notype",
+                       "-f", "_NET_WM_ICON", "32c", " = $0+", "_NET_WM_ICON"])
         self.assertIn("=", out, "_NET_WM_ICON is not set")
         values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
         sizes, i = [], 0

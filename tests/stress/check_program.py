@@ -5,8 +5,9 @@ a display, with the X server killed under them, and without the Liberation fonts
 
 CHECK is one of: isolation, isolation-no-bus, isolation-no-runtime-dir, junk-args, no-display, x-server-gone,
 no-liberation-fonts, session. isolation, isolation-no-bus, isolation-no-runtime-dir, junk-args,
-no-liberation-fonts and session need DISPLAY (scripts/with-x gives one with openbox); no-display and x-server-gone make their own conditions. session plays a short session
-in the program started under --wrapper (scripts/memcheck passes valgrind) and wants exit code 0.
+no-liberation-fonts and session need DISPLAY (scripts/with-x gives one with openbox); no-display and
+x-server-gone make their own conditions. session plays a short session in the program started under --wrapper
+(scripts/memcheck passes valgrind) and wants exit code 0.
 
 Only the Python standard library and the X tools xdotool, xwininfo, xprop and xwd are used; strace for the
 isolation checks, dbus-daemon for a private session bus, Xvfb for x-server-gone.
