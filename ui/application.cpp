@@ -32,11 +32,12 @@ void EndQuietlyOnFatal(QtMsgType type, const QMessageLogContext &context, const 
 }
 
 // The owl of the menu entries, at the sizes a taskbar, a window switcher or a title bar asks for; each drawn
-// for its size, not scaled from another.
+// for its size, not scaled from another. Not the 256 px one: it would be three quarters of the icon the
+// window hands the X server at every start, for window switchers that scale the 128 px one just as well.
 QIcon OwlIcon()
 {
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 22, 24, 32, 48, 64, 128})
         icon.addFile(QStringLiteral(":/icons/owl-%1.png").arg(size), QSize(size, size));
     return icon;
 }

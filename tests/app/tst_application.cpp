@@ -33,7 +33,7 @@ void TstApplication::desktopFileName()
 void TstApplication::windowIconIsTheOwl_data()
 {
     QTest::addColumn<int>("size");
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 22, 24, 32, 48, 64, 128})
         QTest::addRow("%dx%d", size, size) << size;
 }
 
@@ -43,6 +43,7 @@ void TstApplication::windowIconIsTheOwl()
     QFETCH(int, size);
     const QIcon icon = QApplication::windowIcon();
     QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+    QCOMPARE(icon.availableSizes().size(), 7);
     const QImage shown =
         icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage installed = QImage(QStringLiteral(KVARN_ICON_DIR "/owl-%1.png").arg(size))

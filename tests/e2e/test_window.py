@@ -38,8 +38,8 @@ HONOURS = {
 }
 DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
                              "io.github.kvarniki.kvarn_%s.desktop")
-# The sizes of the owl in packaging/icons, which the window publishes as its icon.
-ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+# The sizes of the owl in packaging/icons, up to 128 px, which the window publishes as its icon.
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 128]
 
 
 def wm_name():
