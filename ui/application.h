@@ -8,6 +8,7 @@
 #include <optional>
 #include <QApplication>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     int Run();
 
 private:
+    // The toolkit starts without a runtime folder, asking for none and saying nothing about it.
+    void StartToolkitWithoutRuntimeFolder();
+
     std::string m_programPath;
     int m_argc = 1;
     char *m_argv[2] = {nullptr, nullptr};
@@ -52,3 +56,32 @@ std::optional<std::string> PreferredPlatform(const char *chosen, const char *way
 // D-Bus would start a bus daemon of its own when there is none, which outlives the program and writes into
 // the home folder; with the address set, a missing bus is simply a missing bus. Empty when one was given.
 std::optional<std::string> SessionBusAddress(const char *given, const char *runtimeDir, unsigned uid);
+
+// The user's own runtime folder, /run/user/<uid> under base, when XDG_RUNTIME_DIR is not given and the folder
+// is fit for it: a real folder (no link), owned by the user, for nobody else (mode 0700). Empty otherwise.
+std::optional<std::string> UserRuntimeFolder(const char *given, unsigned uid,
+                                             const std::string &base = "/run/user");
+
+// The program's name as the desktop knows it: the file name it runs from ("kvarn_add"). The window's icon
+// name is this name and the application's desktop file name is the menu entry's id made from it.
+QString ProgramName();
+QString DesktopEntryId(const QString &programName);
+
+// A window of one fixed size that a window manager resized or maximised anyway: the size to return to, once
+// for each change the program did not ask for. Should the window manager refuse, the window stays as it is
+// and nothing is asked again until it has its own size back, so the two never take turns for ever.
+class TFixedSizeKeeper
+{
+public:
+    explicit TFixedSizeKeeper(QSize fixedSize) : m_fixedSize(fixedSize) {}
+
+    // The window now has this size: whether to ask for the fixed size back.
+    bool AskBack(QSize size);
+
+private:
+    QSize m_fixedSize;
+    bool m_asked = false;
+};
+
+// Keeps a window of fixed size (minimum = maximum size) at that size, as TFixedSizeKeeper decides.
+void KeepFixedSize(QWidget *window);

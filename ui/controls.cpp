@@ -396,13 +396,16 @@ void TBitBtn::keyPressEvent(QKeyEvent *event)
 
 void TBitBtn::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // The focus that comes back with the window brings the mark back as it was when the window was left.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     QPushButton::focusInEvent(event);
 }
 
 void TBitBtn::focusOutEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = false;
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        m_keyboardFocus = false;
     QPushButton::focusOutEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Rule: the .deb installs both programs and their desktop integration, and depends on Qt and the Liberation fonts.
-# Also: only under /usr, owned by root, binaries stripped; the fonts stand in for Arial and Times New Roman.
+# Also: only under /usr, owned by root, binaries stripped; the fonts stand in for Arial and Times New Roman; a
+# changelog and a manual page per program (English and Russian); lintian, pedantic and with its hints, says nothing.
 import glob
 import os
 import re
@@ -10,7 +11,8 @@ import tempfile
 from integration import Failures, check_tree, common_arguments, run
 
 # Where the package may put files; anything else (headers, libraries, test programs) has leaked in.
-ALLOWED = ("./usr/bin/", "./usr/share/applications/", "./usr/share/metainfo/", "./usr/share/icons/hicolor/")
+ALLOWED = ("./usr/bin/", "./usr/share/applications/", "./usr/share/metainfo/", "./usr/share/icons/hicolor/",
+           "./usr/share/man/")
 
 
 def depends_clauses(depends):
@@ -60,6 +62,7 @@ def main():
     expected_bins = {f"./usr/bin/{p}" for p in args.programs}
     found_bins = set()
     copyright = f"./usr/share/doc/{args.package}/copyright"
+    changelog = f"./usr/share/doc/{args.package}/changelog.gz"
     roots = ALLOWED + (os.path.dirname(copyright) + "/",)
     for line in listing:
         # -rwxr-xr-x root/root     12345 2026-12-21 10:00 ./usr/bin/kvarn_add
@@ -72,7 +75,7 @@ def main():
             continue
         if path.startswith("./usr/bin/"):
             found_bins.add(path)
-        failures.check(path.startswith(ALLOWED) or path == copyright, f"unexpected file {path}")
+        failures.check(path.startswith(ALLOWED) or path in (copyright, changelog), f"unexpected file {path}")
     failures.check(found_bins == expected_bins, f"usr/bin holds {sorted(found_bins)}, not {sorted(expected_bins)}")
 
     with tempfile.TemporaryDirectory(prefix="kvarn-deb-") as root:
@@ -84,6 +87,16 @@ def main():
                 failures.check(", stripped" in kind, f"usr/bin/{program} is not stripped: {kind.strip()}")
             failures.check(os.path.isfile(os.path.join(root, "usr", "share", "doc", args.package, "copyright")),
                            f"usr/share/doc/{args.package}/copyright is missing")
+            for page in [f"man1/{p}.1.gz" for p in args.programs] + [f"ru/man1/{p}.1.gz" for p in args.programs]:
+                failures.check(os.path.isfile(os.path.join(root, "usr", "share", "man", page)),
+                               f"usr/share/man/{page} is missing")
+
+    # Errors, warnings, pedantic remarks and hints alike (no-changelog, no-manual-page, hardening-no-bindnow,
+    # binary-has-unneeded-section were among them once).
+    lintian = run(["lintian", "--display-info", "--pedantic", "--display-experimental", deb])
+    tags = [line for line in lintian.stdout.splitlines() if line.strip()]
+    failures.check(lintian.returncode == 0 and not tags,
+                   f"lintian (exit code {lintian.returncode}) reports:\n" + "\n".join(tags + [lintian.stderr.strip()]))
     failures.exit()
 
 

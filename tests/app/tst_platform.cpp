@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a program settles before its application object exists. The display platform, from QT_QPA_PLATFORM
 // (a platform chosen by the user), WAYLAND_DISPLAY and DISPLAY: only on a Wayland desktop that also runs an
-// X server, with nothing chosen, does it pick X. And the session bus, when none was given. Then the windows
-// the application object creates: it owns all of them, and their variables do not outlive them.
+// X server, with nothing chosen, does it pick X. The session bus, when none was given; the runtime folder,
+// when none was given; how often a window of fixed size asks for its size back. Then the windows the
+// application object creates: it owns all of them, and their variables do not outlive them.
 
 #include "application.h"
 
 #include <optional>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +36,10 @@ private slots:
     void preferredPlatform();
     void sessionBusAddress_data();
     void sessionBusAddress();
+    void userRuntimeFolder_data();
+    void userRuntimeFolder();
+    void fixedSizeKeeper_data();
+    void fixedSizeKeeper();
 };
 
 void TstPlatform::preferredPlatform_data()
@@ -137,6 +144,94 @@ void TstPlatform::windowsLiveAsLongAsTheApplication()
     }
     QVERIFY(first.isNull());
     QVERIFY(second.isNull());
+}
+
+void TstPlatform::userRuntimeFolder_data()
+{
+    QTest::addColumn<TVariable>("given");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherUser");
+    QTest::addColumn<bool>("taken");
+
+    const TVariable unset;
+    QTest::newRow("own folder, 0700: taken") << unset << "folder" << 0700 << false << true;
+    QTest::newRow("XDG_RUNTIME_DIR given: left alone")
+        << TVariable("/run/user/1000") << "folder" << 0700 << false << false;
+    QTest::newRow("empty XDG_RUNTIME_DIR counts as none")
+        << TVariable("") << "folder" << 0700 << false << true;
+    QTest::newRow("readable by the group: not taken") << unset << "folder" << 0750 << false << false;
+    QTest::newRow("open to everyone: not taken") << unset << "folder" << 0777 << false << false;
+    QTest::newRow("not the owner's to write: not taken") << unset << "folder" << 0500 << false << false;
+    QTest::newRow("another user's folder: not taken") << unset << "folder" << 0700 << true << false;
+    QTest::newRow("a link to a fit folder: not taken") << unset << "link" << 0700 << false << false;
+    QTest::newRow("a file: not taken") << unset << "file" << 0600 << false << false;
+    QTest::newRow("missing: not taken") << unset << "missing" << 0 << false << false;
+}
+
+void TstPlatform::userRuntimeFolder()
+{
+    // The user's /run/user/<uid> is taken only when it is what a runtime folder must be; nothing is made.
+    QFETCH(TVariable, given);
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    QFETCH(bool, otherUser);
+    QFETCH(bool, taken);
+
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const unsigned uid = getuid();
+    const QString path = base.filePath(QString::number(uid));
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == "link") {
+        QVERIFY(QDir().mkdir(base.filePath("real")));
+        QVERIFY(::chmod(QFile::encodeName(base.filePath("real")).constData(), 0700) == 0);
+        QVERIFY(QFile::link(base.filePath("real"), path));
+    } else if (kind == "file") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (kind == "folder" || kind == "file")
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0);
+
+    const auto folder = UserRuntimeFolder(Read(given), otherUser ? uid + 1 : uid, base.path().toStdString());
+    if (taken) {
+        QVERIFY(folder.has_value());
+        QCOMPARE(QString::fromStdString(*folder), path);
+    } else {
+        QVERIFY(!folder.has_value());
+    }
+    if (kind == "missing")
+        QVERIFY(!QFileInfo::exists(path));
+}
+
+void TstPlatform::fixedSizeKeeper_data()
+{
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::addColumn<QList<bool>>("asked");
+
+    const QSize own(1037, 573), big(1280, 985), small(600, 400);
+    QTest::newRow("shown at its size: nothing asked") << QList<QSize>{own, own} << QList<bool>{false, false};
+    QTest::newRow("resized, given back") << QList<QSize>{own, small, own} << QList<bool>{false, true, false};
+    QTest::newRow("window manager refuses: asked once, never again")
+        << QList<QSize>{own, big, big, small, big} << QList<bool>{false, true, false, false, false};
+    QTest::newRow("resized again after it was given back: asked again")
+        << QList<QSize>{small, own, big, own} << QList<bool>{true, false, true, false};
+}
+
+void TstPlatform::fixedSizeKeeper()
+{
+    // Each change the program did not ask for is answered by one request for the window's own size; a
+    // window manager that insists is not answered again until the window has its size back.
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(QList<bool>, asked);
+
+    TFixedSizeKeeper keeper(QSize(1037, 573));
+    QList<bool> seen;
+    for (const QSize &size : sizes)
+        seen << keeper.AskBack(size);
+    QCOMPARE(seen, asked);
 }
 
 QTEST_GUILESS_MAIN(TstPlatform)

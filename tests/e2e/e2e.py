@@ -332,10 +332,12 @@ def descendants(window):
 
 
 def close_button(frame):
-    """Screen centre of the close box in the title bar of a frame: the rightmost shown square button."""
+    """Screen centre of the close box in the title bar of a frame: the rightmost shown (nearly) square button."""
     fx, fy, fw, _, _ = window_geometry(frame)
+    # Square under openbox, icewm and fluxbox; xfwm4's default theme makes them 21 x 29.
     buttons = [d for d in descendants(frame)
-               if 8 <= d[3] <= 30 and d[3] == d[4] and d[2] < fy + 30 and is_viewable(d[0])]
+               if 8 <= d[3] <= 30 and 8 <= d[4] <= 32 and abs(d[3] - d[4]) <= 10 and d[2] < fy + 30
+               and is_viewable(d[0])]
     if not buttons:
         raise RuntimeError("no title-bar buttons found in frame %s" % frame)
     _, x, y, w, h = max(buttons, key=lambda d: d[1])
@@ -528,6 +530,35 @@ def close_window_via_wm(window):
         ev.xclient.format = 32
         ev.xclient.data[0] = 0  # timestamp: current time
         ev.xclient.data[1] = 2  # source: a pager or taskbar
+        mask = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
+        if not x.XSendEvent(d, x.XDefaultRootWindow(d), 0, mask, ctypes.byref(ev)):
+            raise RuntimeError("XSendEvent failed")
+        x.XSync(d, 0)
+
+
+def request_window_state(window, add, *states):
+    """Asks the window manager to add (or remove) _NET_WM_STATE atoms of a window, as a taskbar or wmctrl
+    does (a _NET_WM_STATE client message to the root window; at most two atoms)."""
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class XEvent(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    with _Xlib() as xl:
+        x, d = xl.x, xl.display
+        ev = XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = int(window)
+        ev.xclient.message_type = x.XInternAtom(d, b"_NET_WM_STATE", 0)
+        ev.xclient.format = 32
+        ev.xclient.data[0] = 1 if add else 0  # _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
+        for i, state in enumerate(states[:2]):
+            ev.xclient.data[1 + i] = x.XInternAtom(d, state.encode(), 0)
+        ev.xclient.data[3] = 2  # source: a pager or taskbar
         mask = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
         if not x.XSendEvent(d, x.XDefaultRootWindow(d), 0, mask, ctypes.byref(ev)):
             raise RuntimeError("XSendEvent failed")

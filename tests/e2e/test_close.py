@@ -2,6 +2,7 @@
 and no question. Run through scripts/with-x; programs from KVARN_ADD and KVARN_SUB.
 
     scripts/with-x /usr/bin/python3 tests/e2e/test_close.py [add] [sub]
+    WITH_X_WM=icewm scripts/with-x /usr/bin/python3 tests/e2e/test_close.py [add] [sub]
 """
 
 import os
@@ -22,7 +23,11 @@ def alt_f4(app):
 
 
 def close_box(app):
-    app.click_screen(*e2e.close_button(app.frame))
+    # As a hand clicks it: the pointer rests on the box, the button is held a moment. xfwm4 takes no click on
+    # its close box that is pressed and released at once.
+    x, y = e2e.close_button(app.frame)
+    app.check_alive()
+    e2e.pointer_input([("move", x, y), ("press", 300), ("release", 200), ("settle",), ("move",) + e2e.PARK])
 
 
 def window_manager_request(app):
@@ -52,6 +57,8 @@ class CloseChecks:
             self.fail("%s; active window %s, this window %s, managed windows %s; screen %s; program output %s"
                       % (e, e2e.active_window(), app.window, e2e.client_list(), shot, app.log_path))
         self.assertEqual(code, 0, "exit code after closing by %s; output: %s" % (way, app.output() or "none"))
+        print("\n    %s: closing by %s ends the program with exit code 0"
+              % (os.environ.get("WITH_X_WM", "openbox"), way), flush=True)
 
 
 def _close_test(way):

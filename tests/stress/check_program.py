@@ -3,10 +3,11 @@ a display, with the X server killed under them, and without the Liberation fonts
 
     check_program.py CHECK --program PATH --edition add|sub
 
-CHECK is one of: isolation, isolation-no-bus, junk-args, no-display, x-server-gone, no-liberation-fonts,
-session. isolation, isolation-no-bus, junk-args, no-liberation-fonts and session need DISPLAY (scripts/with-x
-gives one with openbox); no-display and x-server-gone make their own conditions. session plays a short session
-in the program started under --wrapper (scripts/memcheck passes valgrind) and wants exit code 0.
+CHECK is one of: isolation, isolation-no-bus, isolation-no-runtime-dir, junk-args, no-display, x-server-gone,
+no-liberation-fonts, session. isolation, isolation-no-bus, isolation-no-runtime-dir, junk-args,
+no-liberation-fonts and session need DISPLAY (scripts/with-x gives one with openbox); no-display and
+x-server-gone make their own conditions. session plays a short session in the program started under --wrapper
+(scripts/memcheck passes valgrind) and wants exit code 0.
 
 Only the Python standard library and the X tools xdotool, xwininfo, xprop and xwd are used; strace for the
 isolation checks, dbus-daemon for a private session bus, Xvfb for x-server-gone.
@@ -18,6 +19,7 @@ import ctypes
 import ctypes.util
 import glob
 import os
+import pwd
 import re
 import shlex
 import shutil
@@ -339,7 +341,8 @@ def judge_trace(traces, program, env, bus_address):
     """Goes through every traced call. Returns the violations, the allowances used, and every write-open,
     change, socket and connection seen, before any allowance."""
     display = display_socket_names(env["DISPLAY"])
-    runtime_dir = env["XDG_RUNTIME_DIR"]
+    # Without XDG_RUNTIME_DIR the program takes the user's own runtime folder, where there is one.
+    runtime_dir = env.get("XDG_RUNTIME_DIR") or "/run/user/%d" % os.getuid()
     if bus_address:
         m = re.search(r"(?:^|;)unix:(?:[^;]*,)?(path|abstract)=([^,;]+)", bus_address)
         bus_path = ("@" if m.group(1) == "abstract" else "", m.group(2)) if m else None
@@ -368,6 +371,9 @@ def judge_trace(traces, program, env, bus_address):
                 if call == "mkdir" and args.startswith('"%s",' % runtime_dir) and "EEXIST" in rest:
                     allowed.append("the toolkit makes sure its runtime directory XDG_RUNTIME_DIR exists "
                                    "(mkdir, which finds it there): " + where)
+                elif call == "mkdir" and args.startswith('"/dev/null/') and "ENOTDIR" in rest:
+                    allowed.append("without a runtime directory the toolkit's lookup of one is pointed where "
+                                   "nothing can be made (mkdir, which fails): " + where)
                 else:
                     violations.append("changed the file system: " + where)
             elif call in ("socket", "socketpair"):
@@ -479,6 +485,7 @@ def run_traced(program, title, env, workdir):
         log("stderr:\n" + err.decode(errors="replace"))
     if violations:
         raise CheckFailed("the program reached outside itself:\n  " + "\n  ".join(violations))
+    return err.decode(errors="replace")
 
 
 def check_isolation(args, workdir):
@@ -496,6 +503,29 @@ def check_isolation_no_bus(args, workdir):
     env = clean_environment(workdir)
     env = without_leak_check(env, "LeakSanitizer cannot stop the world under ptrace")
     run_traced(args.program, TITLES[args.edition], env, workdir)
+
+
+def check_isolation_no_runtime_dir(args, workdir):
+    # Without XDG_RUNTIME_DIR (a login without a desktop session, su) the program still writes nothing and says
+    # nothing: no "XDG_RUNTIME_DIR not set" on stderr, no $TMPDIR/runtime-<user> made for it.
+    env = clean_environment(workdir)
+    env = without_leak_check(env, "LeakSanitizer cannot stop the world under ptrace")
+    del env["XDG_RUNTIME_DIR"]
+    temp = os.path.join(workdir, "tmp")
+    os.mkdir(temp, 0o700)
+    env["TMPDIR"] = temp
+    shared_runtime = "/tmp/runtime-%s" % pwd.getpwuid(os.getuid()).pw_name
+    shared_before = os.path.exists(shared_runtime)
+    err = run_traced(args.program, TITLES[args.edition], env, workdir)
+    problems = []
+    if err.strip():
+        problems.append("the program wrote to stderr: %r" % err.strip())
+    if os.listdir(temp):
+        problems.append("the program made %s in TMPDIR" % ", ".join(sorted(os.listdir(temp))))
+    if not shared_before and os.path.exists(shared_runtime):
+        problems.append("%s was made during the run" % shared_runtime)
+    if problems:
+        raise CheckFailed("without XDG_RUNTIME_DIR: " + "; ".join(problems))
 
 
 # --- the other checks ---------------------------------------------------------------------------------------
@@ -682,6 +712,7 @@ def check_session(args, workdir):
 CHECKS = {
     "isolation": check_isolation,
     "isolation-no-bus": check_isolation_no_bus,
+    "isolation-no-runtime-dir": check_isolation_no_runtime_dir,
     "junk-args": check_junk_args,
     "no-display": check_no_display,
     "x-server-gone": check_x_server_gone,
