@@ -1,6 +1,7 @@
 #include "unit1.h"
 
 #include "accessibility.h"
+#include "fonts.h"
 #include "gif_image.h"
 
 #include <QEvent>
@@ -12,26 +13,6 @@ namespace {
 QString ToQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Every font of the window, made once: looking a family up is the costly part of a font.
-const QFont &FontOf(TFontId id)
-{
-    static const std::array<QFont, 5> fonts = [] {
-        std::array<QFont, 5> made;
-        for (int i = 0; i < static_cast<int>(made.size()); ++i) {
-            const TFontSpec described = FontSpecOf(static_cast<TFontId>(i));
-            QFont font(ToQString(described.Family));
-            font.setPixelSize(described.Height);
-            font.setItalic(described.Italic);
-            font.setWeight(QFont::Normal);
-            // Whole-pixel advances, so that texts are exactly as wide as the layout expects.
-            font.setHintingPreference(QFont::PreferFullHinting);
-            made[static_cast<std::size_t>(i)] = font;
-        }
-        return made;
-    }();
-    return fonts[static_cast<std::size_t>(id)];
 }
 
 std::size_t CellIndex(TCellRef cell)
