@@ -4,7 +4,11 @@
 #include "fonts.h"
 #include "gif_image.h"
 
+#include <algorithm>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QWindow>
+#include <utility>
 
 TForm1 *Form1 = nullptr;
 
@@ -13,6 +17,29 @@ namespace {
 QString ToQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The boxes the first frame shows zero wide. They are built with the first frame, so that FormCreate and
+// everything else that sets widths finds them; what they hold is built after it.
+constexpr std::array<std::string_view, 3> kHiddenAtFirstFrame = {"GB2", "GB3", "GroupBox29"};
+
+// The controls of the first frame, and those inside the boxes hidden in it, each in the description's order.
+std::pair<std::vector<TControlDesc>, std::vector<TControlDesc>>
+SplitAtFirstFrame(std::vector<TControlDesc> controls)
+{
+    std::vector<TControlDesc> firstFrame;
+    std::vector<TControlDesc> afterFirstFrame;
+    std::vector<std::string_view> hidden(kHiddenAtFirstFrame.begin(), kHiddenAtFirstFrame.end());
+    for (TControlDesc &desc : controls) {
+        // Parents come before their children, so a hidden box's children follow it here.
+        if (std::find(hidden.begin(), hidden.end(), desc.Parent) != hidden.end()) {
+            hidden.push_back(desc.Name);
+            afterFirstFrame.push_back(std::move(desc));
+        } else {
+            firstFrame.push_back(std::move(desc));
+        }
+    }
+    return {std::move(firstFrame), std::move(afterFirstFrame)};
 }
 
 std::size_t CellIndex(TCellRef cell)
@@ -41,16 +68,52 @@ TForm1::TForm1(const TExerciseSet &set) : m_set(set), m_form(DescribeForm(set)),
     setFont(FontOf(m_form.Font));
 
     AddHandlers();
-    BuildControls(DescribeControls(set));
-
-    for (std::size_t i = 1; i < kTabOrder.size(); ++i)
-        setTabOrder(Control(kTabOrder[i - 1]), Control(kTabOrder[i]));
+    auto [firstFrame, afterFirstFrame] = SplitAtFirstFrame(DescribeControls(set));
+    BuildControls(firstFrame);
+    m_afterFirstFrame = std::move(afterFirstFrame);
 
     if (const THandler *onCreate = HandlerNamed(m_form.OnCreate))
         (*onCreate)(this);
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::BuildAfterFirstFrame()
+{
+    if (m_afterFirstFrame.empty())
+        return;
+    const std::vector<TControlDesc> rest = std::exchange(m_afterFirstFrame, {});
+    if (QWindow *window = windowHandle())
+        window->removeEventFilter(this);
+    BuildControls(rest);
+    // A control made inside a box already on the screen waits to be shown.
+    for (const TControlDesc &desc : rest) {
+        QWidget *widget = Control(desc.Name);
+        if (!widget->isVisible() && widget->parentWidget()->isVisible())
+            widget->show();
+    }
+    for (std::size_t i = 1; i < kTabOrder.size(); ++i)
+        setTabOrder(Control(kTabOrder[i - 1]), Control(kTabOrder[i]));
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *window = qobject_cast<QWindow *>(watched);
+    if (window == nullptr || window != windowHandle() || m_afterFirstFrame.empty())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Expose && window->isExposed()) {
+        // Handling the expose paints the first frame and sends it to the display; the rest is built right
+        // after, before any other event is taken.
+        window->removeEventFilter(this);
+        QCoreApplication::sendEvent(window, event);
+        BuildAfterFirstFrame();
+        return true;
+    }
+    // A key or a click finds the whole window, Tab order included, however early it comes.
+    if (event->isInputEvent())
+        BuildAfterFirstFrame();
+    return false;
+}
 
 void TForm1::AddHandlers()
 {
@@ -212,6 +275,9 @@ void TForm1::SetWidth(std::string_view control, int width)
 
 bool TForm1::event(QEvent *event)
 {
+    // The window's first frame is painted while its first expose is handled, after the show.
+    if (event->type() == QEvent::Show && !m_afterFirstFrame.empty() && windowHandle() != nullptr)
+        windowHandle()->installEventFilter(this);
     // The toolkit reports every return to the window; the window acts on the first only.
     if (event->type() == QEvent::WindowActivate && !m_activated) {
         m_activated = true;

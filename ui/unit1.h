@@ -24,9 +24,16 @@
 class TForm1 : public QWidget, private TMatchObserver
 {
 public:
-    // Builds every control from the description, then runs FormCreate; the window is not shown yet.
+    // Builds the controls of the first frame from the description, then runs FormCreate; the window is not
+    // shown yet.
     explicit TForm1(const TExerciseSet &set);
     ~TForm1() override;
+
+    // Builds what the first frame does not show: the contents of the panels of tasks 2 and 3 and of both help
+    // boxes, and then the Tab order. Runs by itself right after the first frame has been painted, or before
+    // the first input reaches the window if that comes sooner; code that looks at a window it never shows
+    // calls it. Calling it again does nothing.
+    void BuildAfterFirstFrame();
 
     // Event handlers; each receives the control that raised the event and ignores it.
     void FormCreate(QObject *sender);
@@ -50,6 +57,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     using THandler = std::function<void(QObject *)>;
@@ -83,6 +91,7 @@ private:
     std::unordered_map<std::string_view, QWidget *> m_controls;
     std::array<std::array<TCellControls, 2 * kPairCount>, kTaskCount> m_cells{};
     bool m_activated = false;
+    std::vector<TControlDesc> m_afterFirstFrame; // built by BuildAfterFirstFrame
 };
 
 // The main window of the running program.
