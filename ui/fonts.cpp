@@ -121,11 +121,9 @@ QString ResolveFace(const TFontSpec &design)
     return matched.isEmpty() ? family : matched;
 }
 
-} // namespace
-
+// The family the face (design family and style) resolves to; the sizes share it.
 QString ResolvedFamily(const TFontSpec &design)
 {
-    // One look-up per face (family and style); the sizes share it.
     static std::vector<std::pair<std::pair<std::string_view, bool>, QString>> resolved;
     const std::pair face{design.Family, design.Italic};
     for (const auto &[known, family] : resolved)
@@ -133,6 +131,8 @@ QString ResolvedFamily(const TFontSpec &design)
             return family;
     return resolved.emplace_back(face, ResolveFace(design)).second;
 }
+
+} // namespace
 
 const QFont &FontOf(TFontId id)
 {

@@ -9,10 +9,6 @@
 #include "form_description.h"
 
 #include <QFont>
-#include <QString>
 
 // The font of that id, made on first use and kept for the run.
 const QFont &FontOf(TFontId id);
-
-// The family the face of that design family and style resolves to, as FontOf gives it to the toolkit.
-QString ResolvedFamily(const TFontSpec &design);
