@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Measures both programs against the empty reference window, side by side, and prints medians, ranges and
-ratios to the reference. Run it through scripts/bench, which builds the programs and gives it an X server.
+"""Measures both programs against the text floor and the empty reference window, side by side, and prints
+medians, ranges, ratios and the budget. Run it through scripts/bench, which builds the programs and gives it an
+X server.
 
 Parts:
   paint      exec to the first complete frame (X DAMAGE), peak resident memory; then CPU and drawing while
@@ -25,9 +26,12 @@ PROGRAMS = {}
 # The reference window plus one line in each font the programs load at start-up: the toolkit's text floor.
 FLOOR = "text_floor"
 
-# Budget, as ratios to the reference measured in the same run.
-FIRST_PAINT_BUDGET = 1.25
-MEMORY_BUDGET = 1.10
+# Budget. Any window that shows the design's texts pays the toolkit's text machinery, so the programs are judged
+# against the text floor measured in the same run: their own work should vanish into the toolkit's. Ratios are
+# paired: the median of each round's own ratio.
+FIRST_FRAME_BUDGET = 1.03  # exec to the first complete frame, to the text floor
+MEMORY_BUDGET = 1.02  # peak resident memory, to the text floor
+CLICK_P99_BUDGET_MS = 1.0  # a click on a cell with its repaint, 99th percentile
 
 
 def default_programs(build):
@@ -92,21 +96,29 @@ def summary(values):
     return statistics.median(values), min(values), max(values)
 
 
+def paired(samples, name, against):
+    """The median of each round's ratio of name to against."""
+    return statistics.median(v / r for v, r in zip(samples[name], samples[against]))
+
+
 def print_table(title, unit, samples, fmt="{:8.1f}"):
-    """Medians, ranges and ratios to the reference: of the medians, and paired (the median of each round's
-    ratio, which a machine that slows down for a while disturbs less)."""
+    """Medians, ranges and ratios: of the medians to the reference, and paired (the median of each round's
+    ratio, which a machine that slows down for a while disturbs less) to the reference and to the text floor.
+    Returns the paired ratios, {name: (to the reference, to the text floor or None)}."""
     print(f"\n{title}")
     reference = statistics.median(samples["reference"])
-    floor = statistics.median(samples[FLOOR]) if FLOOR in samples else None
+    ratios = {}
     for name in PROGRAMS:
         median, low, high = summary(samples[name])
-        paired = statistics.median(v / r for v, r in zip(samples[name], samples["reference"]))
+        to_reference = paired(samples, name, "reference")
+        to_floor = paired(samples, name, FLOOR) if FLOOR in samples else None
         line = (f"  {name:12s} median {fmt.format(median)} {unit}  min-max {fmt.format(low)}-{fmt.format(high)}"
-                f" {unit}  ratio {median / reference:5.3f}  paired {paired:5.3f}")
-        if floor is not None and name not in ("reference", FLOOR):
-            line += f"  to {FLOOR} {median / floor:5.3f}"
+                f" {unit}  ratio {median / reference:5.3f}  paired {to_reference:5.3f}")
+        if to_floor is not None and name not in ("reference", FLOOR):
+            line += f"  paired to {FLOOR} {to_floor:5.3f}"
         print(line)
-    return {name: statistics.median(samples[name]) / reference for name in PROGRAMS}
+        ratios[name] = (to_reference, to_floor)
+    return ratios
 
 
 def paint(args, env):
@@ -148,26 +160,14 @@ def paint(args, env):
             print(f"  {name:12s} utime+stime {max(ticks):.0f} ticks, CPU {max(cpu):.3f} ms (worst of "
                   f"{len(cpu)}), damage events {max(damage):.0f}")
 
-    print("\nbudget")
-    over = []
-    for name in (n for n in PROGRAMS if n not in ("reference", FLOOR)):
-        checks = [(f"first paint {paint_ratios[name]:.3f}x (at most {FIRST_PAINT_BUDGET}x)",
-                   paint_ratios[name] <= FIRST_PAINT_BUDGET),
-                  (f"peak memory {memory_ratios[name]:.3f}x (at most {MEMORY_BUDGET}x)",
-                   memory_ratios[name] <= MEMORY_BUDGET)]
-        if idle[name]:
-            quiet = all(r["idle_cpu_ns"] == 0 and r["idle_damage"] == 0 for r in idle[name])
-            checks.append(("no CPU and no drawing while idle", quiet))
-        for text, ok in checks:
-            print(f"  {name:12s} {'within' if ok else 'OVER  '}  {text}")
-            if not ok:
-                over.append(f"{name}: {text}")
-    return over
+    return {"frame": paint_ratios, "memory": memory_ratios, "idle": idle}
 
 
 def inprocess(args, env):
-    """The in-process benchmark offscreen, then its clicks once more through the real window on X."""
+    """The in-process benchmark offscreen, then its clicks once more through the real window on X. Returns the
+    99th percentile of a click on a cell with its repaint, {where: ms}."""
     offscreen = dict(env, QT_QPA_PLATFORM="offscreen", QT_QPA_PLATFORMTHEME="")
+    p99 = {}
     for title, run_env, functions in (("offscreen", offscreen, []), ("on X (xcb), clicks only", env, ["clickCell"])):
         command = [os.path.join(args.build, "bench", "kvarn_bench_form"), *functions]
         if args.quick:
@@ -177,9 +177,45 @@ def inprocess(args, env):
         for line in done.stdout.splitlines():
             if line.startswith(("QINFO", "RESULT", "     ", "FAIL")):
                 print("  " + re.sub(r"^QINFO  : TFormBenchmark::\w+\(\) ", "", line))
+            click = re.search(r"click on a cell, all .* p99\s+([\d.]+) ms", line)
+            if click:
+                p99[title.split(",")[0]] = float(click.group(1))
         if done.returncode != 0:
             sys.stderr.write(done.stdout + done.stderr)
             raise SystemExit(1)
+    return p99
+
+
+def budget(figures, clicks):
+    """Prints each rule of the budget for both editions; returns the rules broken."""
+    print(f"\nbudget (paired ratios to {FLOOR}, measured in this run)")
+    over = []
+    editions = [n for n in PROGRAMS if n not in ("reference", FLOOR)]
+    for name in editions:
+        checks = []
+        if figures:
+            frame = figures["frame"][name][1]
+            memory = figures["memory"][name][1]
+            checks.append((f"first complete frame {frame:.3f}x {FLOOR} (at most {FIRST_FRAME_BUDGET}x)",
+                           frame <= FIRST_FRAME_BUDGET))
+            checks.append((f"peak memory {memory:.3f}x {FLOOR} (at most {MEMORY_BUDGET}x)",
+                           memory <= MEMORY_BUDGET))
+            idle = figures["idle"][name]
+            if idle:
+                quiet = all(r["idle_cpu_ns"] == 0 and r["idle_damage"] == 0 for r in idle)
+                checks.append(("no CPU and no drawing while idle", quiet))
+        for text, ok in checks:
+            print(f"  {name:12s} {'within' if ok else 'OVER  '}  {text}")
+            if not ok:
+                over.append(f"{name}: {text}")
+    # The click benchmark runs the addition window; both editions share every control and handler.
+    for where, ms in clicks.items():
+        ok = ms <= CLICK_P99_BUDGET_MS
+        text = f"click on a cell with its repaint, {where}: p99 {ms:.3f} ms (at most {CLICK_P99_BUDGET_MS:g} ms)"
+        print(f"  {'kvarn_add':12s} {'within' if ok else 'OVER  '}  {text}")
+        if not ok:
+            over.append(text)
+    return over
 
 
 def callgrind_total(path):
@@ -189,6 +225,26 @@ def callgrind_total(path):
             if line.startswith(("summary:", "totals:")):
                 return int(line.split()[1])
     raise RuntimeError(f"no total in {path}")
+
+
+def calls_to(path, functions):
+    """How often each of the named functions was called, from a callgrind output file: {function: calls}."""
+    names, counts = {}, dict.fromkeys(functions, 0)
+    callee = None
+    with open(path, errors="replace") as profile:
+        for line in profile:
+            if line.startswith(("fn=", "cfn=")):
+                match = re.match(r"c?fn=\((\d+)\)(?: (.*))?", line.rstrip("\n"))
+                if match:
+                    if match.group(2):
+                        names[match.group(1)] = match.group(2)
+                    name = names.get(match.group(1), "")
+                else:
+                    name = line.split("=", 1)[1].strip()
+                callee = name if line.startswith("cfn=") else None
+            elif line.startswith("calls=") and callee in counts:
+                counts[callee] += int(line.split("=", 1)[1].split()[0])
+    return counts
 
 
 def inclusive_costs(path):
@@ -251,6 +307,19 @@ def callgrind(args, env):
         if floor and name not in ("reference", FLOOR):
             line += f"  to {FLOOR} {total / floor:5.3f}"
         print(line)
+
+    # The toolkit's font look-ups: a fallback query (FcFontSort) is what a family the font database does not
+    # hold itself costs, per face and script.
+    queries = ["FcFontSort", "FcFontMatch"]
+    print("\n  font look-ups to the first flush (calls, inclusive Ir)")
+    for name in PROGRAMS:
+        counts = calls_to(first_flush[name], queries)
+        costs = inclusive_costs(first_flush[name])
+        cells = []
+        for query in queries:
+            cost = max((c for f, c in costs.items() if f.split("  [")[0] == query), default=0)
+            cells.append(f"{query} {counts[query]:3d} calls {cost:13,d} Ir")
+        print(f"    {name:12s} " + "   ".join(cells))
 
     # The offscreen phases, one process each, counted whole.
     offscreen = dict(env, QT_QPA_PLATFORM="offscreen", QT_QPA_PLATFORMTHEME="")
@@ -326,16 +395,17 @@ def main():
     runtime = tempfile.mkdtemp(prefix="kvarn-bench-")
     os.chmod(runtime, 0o700)
     env = program_env(runtime, "xcb")
-    over = []
+    figures, clicks = None, {}
     try:
         if "paint" in parts:
-            over = paint(args, env)
+            figures = paint(args, env)
         if "inprocess" in parts:
-            inprocess(args, env)
+            clicks = inprocess(args, env)
         if "callgrind" in parts:
             callgrind(args, env)
     finally:
         shutil.rmtree(runtime, ignore_errors=True)
+    over = budget(figures, clicks) if figures or clicks else []
     if args.check and over:
         print("\nover budget:\n  " + "\n  ".join(over))
         return 3

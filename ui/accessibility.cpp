@@ -3,6 +3,7 @@
 #include "controls.h"
 #include "exercise_set.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -434,10 +436,20 @@ protected:
                 resize->oldSize().isEmpty() != resize->size().isEmpty())
                 AnnounceChanges(box, resize->oldSize());
         } else if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto *window = static_cast<QWidget *>(watched);
-            if (window->isWindow()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow()) {
                 // After the toolkit's own reports, which come while the window is being shown.
-                QTimer::singleShot(0, window, [window] { AnnounceUnseen(window); });
+                QTimer::singleShot(0, widget, [this, widget] {
+                    AnnounceUnseen(widget);
+                    m_corrected.push_back(widget);
+                });
+            } else if (Corrected(widget->window()) && !IsLeftOut(widget)) {
+                // A control made after its window was shown and corrected (what the first frame does not
+                // show): the toolkit reports it showing too, right after this event.
+                QTimer::singleShot(0, widget, [widget] {
+                    if (Listening() && !CanBeSeen(widget))
+                        Notify(widget, QAccessible::ObjectHide);
+                });
             }
         }
         return false;
@@ -455,6 +467,13 @@ private:
                 Notify(w, now ? QAccessible::ObjectShow : QAccessible::ObjectHide);
         }
     }
+
+    bool Corrected(const QWidget *window) const
+    {
+        return std::find(m_corrected.begin(), m_corrected.end(), window) != m_corrected.end();
+    }
+
+    std::vector<QPointer<QWidget>> m_corrected; // windows whose unseen controls have been announced
 
     static void AnnounceUnseen(QWidget *window)
     {

@@ -2,9 +2,15 @@
 #include "unit1.h"
 
 #include "accessibility.h"
+#include "fonts.h"
 
+#include <algorithm>
+#include <iterator>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QWindow>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 QPointer<TForm1> Form1;
@@ -16,24 +22,28 @@ QString ToQString(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Every font of the window, made once: looking a family up is the costly part of a font.
-const QFont &FontOf(TFontId id)
+// The boxes the first frame shows zero wide. They are built with the first frame, so that FormCreate finds
+// them; what they hold is built right after it.
+constexpr std::array<std::string_view, 3> kHiddenAtFirstFrame = {"GB2", "GB3", "GroupBox29"};
+
+// The description with the contents of those boxes moved to its end, each part in the description's order
+// (so parents still come before their children); and where that end part starts.
+std::pair<std::vector<TControlDesc>, std::size_t> FirstFrameFirst(std::vector<TControlDesc> controls)
 {
-    static const std::array<QFont, 5> fonts = [] {
-        std::array<QFont, 5> made;
-        for (int i = 0; i < static_cast<int>(made.size()); ++i) {
-            const TFontSpec described = FontSpecOf(static_cast<TFontId>(i));
-            QFont font(ToQString(described.Family));
-            font.setPixelSize(described.Height);
-            font.setItalic(described.Italic);
-            font.setWeight(QFont::Normal);
-            // Whole-pixel advances, so that texts are exactly as wide as the layout expects.
-            font.setHintingPreference(QFont::PreferFullHinting);
-            made[static_cast<std::size_t>(i)] = font;
+    std::vector<TControlDesc> firstFrame;
+    std::vector<TControlDesc> afterFirstFrame;
+    std::vector<std::string_view> hidden(kHiddenAtFirstFrame.begin(), kHiddenAtFirstFrame.end());
+    for (TControlDesc &desc : controls) {
+        if (std::find(hidden.begin(), hidden.end(), desc.Parent) != hidden.end()) {
+            hidden.push_back(desc.Name);
+            afterFirstFrame.push_back(std::move(desc));
+        } else {
+            firstFrame.push_back(std::move(desc));
         }
-        return made;
-    }();
-    return fonts[static_cast<std::size_t>(id)];
+    }
+    const std::size_t split = firstFrame.size();
+    std::move(afterFirstFrame.begin(), afterFirstFrame.end(), std::back_inserter(firstFrame));
+    return {std::move(firstFrame), split};
 }
 
 std::size_t CellIndex(TCellRef cell)
@@ -48,8 +58,11 @@ void SetWidth(QWidget *control, int width)
 
 } // namespace
 
-TForm1::TForm1(const TExerciseSet &set)
-    : m_set(set), m_form(DescribeForm(set)), m_description(DescribeControls(set)), m_match(set, this)
+TForm1::TForm1(const TExerciseSet &set) : TForm1(set, FirstFrameFirst(DescribeControls(set))) {}
+
+TForm1::TForm1(const TExerciseSet &set, std::pair<std::vector<TControlDesc>, std::size_t> description)
+    : m_set(set), m_form(DescribeForm(set)), m_description(std::move(description.first)),
+      m_firstFrameEnd(description.second), m_match(set, this)
 {
     // Before the first control exists, so that every control describes itself to a screen reader.
     InstallAccessibility();
@@ -68,12 +81,47 @@ TForm1::TForm1(const TExerciseSet &set)
     setFont(FontOf(m_form.Font));
 
     AddHandlers(m_description);
-    BuildControls(m_description);
+    BuildControls(std::span(m_description).first(m_firstFrameEnd));
+    Invoke(HandlerNamed(m_form.OnCreate), this);
+}
+
+void TForm1::BuildAfterFirstFrame()
+{
+    if (m_restBuilt)
+        return;
+    m_restBuilt = true;
+    if (QWindow *window = windowHandle())
+        window->removeEventFilter(this);
+    const auto rest = std::span(m_description).subspan(m_firstFrameEnd);
+    BuildControls(rest);
+    // A control made inside a box already on the screen waits to be shown.
+    for (const TControlDesc &desc : rest) {
+        QWidget *control = Control(desc.Name);
+        if (!control->isVisible() && control->parentWidget()->isVisible())
+            control->show();
+    }
     RequireKeptControls();
     for (std::size_t i = 1; i < kTabOrder.size(); ++i)
         setTabOrder(Control(kTabOrder[i - 1]), Control(kTabOrder[i]));
+}
 
-    Invoke(HandlerNamed(m_form.OnCreate), this);
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_restBuilt || watched != windowHandle())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        // Handling the expose paints the first frame and sends it to the display; the rest is built right
+        // after, before any other event is taken.
+        QWindow *window = windowHandle();
+        window->removeEventFilter(this);
+        QCoreApplication::sendEvent(window, event);
+        BuildAfterFirstFrame();
+        return true;
+    }
+    // A key or a click finds the whole window, Tab order included, however early it comes.
+    if (event->isInputEvent())
+        BuildAfterFirstFrame();
+    return false;
 }
 
 TForm1::~TForm1() = default;
@@ -273,6 +321,9 @@ TForm1::TCellControls &TForm1::CellControls(TCellRef cell)
 
 bool TForm1::event(QEvent *event)
 {
+    // The window's first frame is painted while its first expose is handled, after the show.
+    if (event->type() == QEvent::Show && !m_restBuilt && windowHandle() != nullptr)
+        windowHandle()->installEventFilter(this);
     // The toolkit reports every return to the window; the window acts on the first only.
     if (event->type() == QEvent::WindowActivate && !m_activated) {
         m_activated = true;

@@ -26,16 +26,23 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TForm1 : public QWidget, private TMatchObserver
 {
 public:
-    // Builds every control from the description, then runs FormCreate; the window is not shown yet. The
-    // window keeps the set, which must outlive it: a temporary cannot be given.
+    // Builds the controls of the first frame from the description, then runs FormCreate; the window is not
+    // shown yet. The window keeps the set, which must outlive it: a temporary cannot be given.
     explicit TForm1(const TExerciseSet &set);
     TForm1(const TExerciseSet &&) = delete;
     ~TForm1() override;
+
+    // Builds what the first frame does not show: the contents of the panels of tasks 2 and 3 and of both help
+    // boxes, and then the Tab order. Runs by itself right after the first frame has been painted, or before
+    // the first input reaches the window if that comes sooner; code that looks at a window it never shows
+    // calls it. Calling it again does nothing.
+    void BuildAfterFirstFrame();
 
     // Event handlers; each receives the control that raised the event and ignores it.
     void FormCreate(QObject *sender);
@@ -60,8 +67,11 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TForm1(const TExerciseSet &set, std::pair<std::vector<TControlDesc>, std::size_t> description);
+
     // A handler of the window: one of the named members above, or for the box and the label of a cell the
     // member that does what that cell does, with the cell it serves.
     struct THandler
@@ -98,7 +108,9 @@ private:
 
     const TExerciseSet &m_set;
     TFormDesc m_form;
-    std::vector<TControlDesc> m_description;
+    std::vector<TControlDesc> m_description; // the first frame's rows, then the rest
+    std::size_t m_firstFrameEnd = 0;
+    bool m_restBuilt = false;
     TMatch m_match;
     std::unordered_map<std::string_view, THandler> m_handlers;
     std::unordered_map<std::string_view, QWidget *> m_controls;

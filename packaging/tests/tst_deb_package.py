@@ -63,7 +63,8 @@ def main():
     found_bins = set()
     copyright = f"./usr/share/doc/{args.package}/copyright"
     changelog = f"./usr/share/doc/{args.package}/changelog.gz"
-    roots = ALLOWED + (os.path.dirname(copyright) + "/",)
+    overrides = f"./usr/share/lintian/overrides/{args.package}"
+    roots = ALLOWED + (os.path.dirname(copyright) + "/", os.path.dirname(overrides) + "/")
     for line in listing:
         # -rwxr-xr-x root/root     12345 2026-12-21 10:00 ./usr/bin/kvarn_add
         mode, owner, _, _, _, path = line.split(None, 5)
@@ -75,7 +76,7 @@ def main():
             continue
         if path.startswith("./usr/bin/"):
             found_bins.add(path)
-        failures.check(path.startswith(ALLOWED) or path in (copyright, changelog), f"unexpected file {path}")
+        failures.check(path.startswith(ALLOWED) or path in (copyright, changelog, overrides), f"unexpected file {path}")
     failures.check(found_bins == expected_bins, f"usr/bin holds {sorted(found_bins)}, not {sorted(expected_bins)}")
 
     with tempfile.TemporaryDirectory(prefix="kvarn-deb-") as root:

@@ -61,6 +61,10 @@ bool TPupilWindow::Open()
 {
     m_form.reset();
     m_form = std::make_unique<TForm1>(m_set);
+    // What the first frame does not show is built once the window has been painted.
+    m_form->show();
+    m_form->activateWindow();
+    const bool active = QTest::qWaitForWindowActive(m_form.get());
     for (const TTaskSheet &task : m_set.Tasks) {
         TBoardWidgets &board = m_boards[static_cast<std::size_t>(task.TaskNo - 1)];
         for (const TTaskPair &pair : task.Pairs) {
@@ -77,10 +81,7 @@ bool TPupilWindow::Open()
     m_secondHelp = Named<QWidget>(*m_form, "GroupBox57");
     m_done = Named<TPanel>(*m_form, "Panel1");
     m_error = Named<TPanel>(*m_form, "Panel2");
-
-    m_form->show();
-    m_form->activateWindow();
-    return QTest::qWaitForWindowActive(m_form.get());
+    return active;
 }
 
 bool TPupilWindow::Closed() const

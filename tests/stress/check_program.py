@@ -10,7 +10,8 @@ x-server-gone make their own conditions. session plays a short session in the pr
 (scripts/memcheck passes valgrind) and wants exit code 0.
 
 Only the Python standard library and the X tools xdotool, xwininfo, xprop and xwd are used; strace for the
-isolation checks, dbus-daemon for a private session bus, Xvfb for x-server-gone.
+isolation checks, dbus-daemon for a private session bus, Xvfb for x-server-gone, fc-list and the DejaVu and URW
+fonts for no-liberation-fonts.
 """
 
 import argparse
@@ -660,34 +661,113 @@ def check_x_server_gone(args, workdir):
         raise CheckFailed("a sanitizer report")
 
 
+# Font set-ups without any metric twin of Arial and Times New Roman, each with the system's own rules
+# (/etc/fonts/conf.d: aliases, substitutions, hinting) over a single folder of fonts.
+FONT_SETUPS = {
+    "DejaVu only": "/usr/share/fonts/truetype/dejavu",
+    "URW only": "/usr/share/fonts/opentype/urw-base35",
+}
+TWINS = ("Liberation", "Arimo", "Tinos")
+BUTTON_TASKS = ((938, 373), (938, 405), (938, 437))
+CELL_SIZE = (160, 100)
+LABEL_BAND = (39, 61)  # rows of the cell labels inside their cell
+CREDIT_BAND = (8, 29)  # rows of the credit line in the window
+EXPRESSION_CELLS = [(r, c) for r in range(5) for c in range(5) if r + c <= 2]
+ANSWER_CELLS = [(r, c) for r in range(5) for c in range(5) if r + c >= 6]
+
+
+def is_ink(colour):
+    # Text is drawn in black on light fills; antialiased edges are lighter, their cores dark.
+    return sum(colour) < 3 * 128
+
+
+def ink_in(img, x0, x1, y0, y1):
+    """[(x, y)] of the ink pixels in the half-open area."""
+    return [(x, y) for y in range(y0, y1) for x in range(x0, x1) if is_ink(img.pixel(x, y))]
+
+
+def has_comma(ink):
+    """Whether some glyph reaches at least two rows below the line's baseline, as a comma does and a full stop
+    does not. The baseline is where most columns of ink end."""
+    bottoms = {}
+    for x, y in ink:
+        bottoms[x] = max(y, bottoms.get(x, y))
+    rows = sorted(bottoms.values())
+    baseline = rows[len(rows) // 2]
+    return any(bottom >= baseline + 2 for bottom in rows)
+
+
+def check_ink(img, task):
+    """What is wrong with the texts of the board shown: a cell text that reaches its cell's edge (and so is cut
+    there), an expression without a comma's descender, or (looked at with task 1) a credit line that reaches the
+    window's edge."""
+    faults = []
+    for cells, kind in ((EXPRESSION_CELLS, "expression"), (ANSWER_CELLS, "answer")):
+        for row, col in cells:
+            left, top = 16 + 164 * col, 52 + 102 * row
+            band = (top + LABEL_BAND[0], top + LABEL_BAND[1])
+            ink = ink_in(img, left + 1, left + CELL_SIZE[0] - 1, *band)
+            where = "task %d, %s cell (%d, %d)" % (task, kind, row, col)
+            if not ink:
+                faults.append("%s shows no text" % where)
+                continue
+            xs = [x - left for x, _ in ink]
+            # A text cut by its cell's frame has ink right up to it; a designed one keeps 12 px or more.
+            if min(xs) < 4 or max(xs) > CELL_SIZE[0] - 5:
+                faults.append("%s: text from x %d to %d of a %d px cell" % (where, min(xs), max(xs), CELL_SIZE[0]))
+            if kind == "expression" and not has_comma(ink):
+                faults.append("%s: its decimal commas read as full stops" % where)
+    credit = ink_in(img, 700, CLIENT_SIZE[0], *CREDIT_BAND) if task == 1 else [(0, 0)]
+    if not credit:
+        faults.append("the credit line shows no text")
+    elif max(x for x, _ in credit) > CLIENT_SIZE[0] - 4:
+        faults.append("the credit line runs to x %d of a %d px window" % (max(x for x, _ in credit), CLIENT_SIZE[0]))
+    return faults
+
+
 def check_no_liberation_fonts(args, workdir):
-    # Without the Liberation fonts (only DejaVu there), the program still starts, reacts to clicks as designed
-    # and closes normally.
-    env = clean_environment(workdir)
-    conf = os.path.join(workdir, "fonts.conf")
-    with open(conf, "w") as f:
-        f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
-                "<fontconfig>\n  <dir>/usr/share/fonts/truetype/dejavu</dir>\n</fontconfig>\n")
-    env["FONTCONFIG_FILE"] = conf
-    if shutil.which("fc-list"):
+    # Without the Liberation fonts or any other metric twin of the design's faces, the texts still fit and read
+    # right: every cell text of every task inside its cell, expressions with commas that read as commas, the
+    # credit line inside the window; the program reacts to clicks as designed and closes normally.
+    failures = []
+    for setup, folder in FONT_SETUPS.items():
+        if not os.path.isdir(folder):
+            raise CheckFailed("%s: %s is missing (scripts/setup installs it)" % (setup, folder))
+        env = clean_environment(tempfile.mkdtemp(dir=workdir))
+        conf = os.path.join(workdir, "fonts-%s.conf" % setup.split()[0].lower())
+        with open(conf, "w") as f:
+            f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                    "<fontconfig>\n  <dir>%s</dir>\n  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+                    "  <cachedir>%s</cachedir>\n</fontconfig>\n" % (folder, os.path.join(workdir, "fc-cache")))
+        env["FONTCONFIG_FILE"] = conf
         families = subprocess.run(["fc-list", ":", "family"], env=env, stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, timeout=STEP_TIMEOUT).stdout.decode()
-        if "Liberation" in families or "DejaVu" not in families:
-            raise CheckFailed("the private font configuration does not do what it should: %r" % families)
-        log("font families available: %s" % ", ".join(sorted(set(families.split("\n")) - {""})))
-    process = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    try:
-        window = find_window(TITLES[args.edition])
-        if client_size(window) != CLIENT_SIZE:
-            raise CheckFailed("client area %s, designed %s" % (client_size(window), CLIENT_SIZE))
-        play(window)
-        rc = close_with_exit_button(window, process)
-    finally:
-        stop(process)
-    err = process.communicate()[1].decode(errors="replace")
-    log("without Liberation: exit %d; stderr %r" % (rc, err))
-    if rc != 0:
-        raise CheckFailed("exit code %d" % rc)
+        if any(twin in families for twin in TWINS) or not families.strip():
+            raise CheckFailed("%s: the private font configuration does not do what it should: %r" % (setup, families))
+        log("%s: font families %s" % (setup, ", ".join(sorted(set(families.split("\n")) - {""}))))
+        process = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            window = find_window(TITLES[args.edition])
+            if client_size(window) != CLIENT_SIZE:
+                raise CheckFailed("%s: client area %s, designed %s" % (setup, client_size(window), CLIENT_SIZE))
+            for task, button in enumerate(BUTTON_TASKS, start=1):
+                click(window, button)
+                park_pointer()
+                wait_for_colours(window, {cell_fill_point(0, 0): BTN_FACE}, "task %d to be shown" % task)
+                faults = check_ink(screenshot(window), task)
+                failures += ["%s: %s" % (setup, fault) for fault in faults]
+                log("%s, task %d: %s" % (setup, task, "; ".join(faults) or "every text fits and reads right"))
+            click(window, BUTTON_TASKS[0])
+            play(window)
+            rc = close_with_exit_button(window, process)
+        finally:
+            stop(process)
+        err = process.communicate()[1].decode(errors="replace")
+        log("%s: exit %d; stderr %r" % (setup, rc, err))
+        if rc != 0:
+            failures.append("%s: exit code %d" % (setup, rc))
+    if failures:
+        raise CheckFailed("\n  ".join(failures))
 
 
 def check_session(args, workdir):

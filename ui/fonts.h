@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The fonts of the window, by the design's font ids. Each face is resolved once, through the system's own
+// rules, into a family the toolkit's font database holds itself: the design's family where it is installed,
+// otherwise what fontconfig's aliases make of it, a metric twin of the design's face, or the twin the program
+// carries. The toolkit then never has to search for a family it does not know. The window's own face
+// (MS Sans Serif), in which no text shows, is passed on as designed.
+
+#include "form_description.h"
+
+#include <QFont>
+
+// The font of that id, made on first use and kept for the run.
+const QFont &FontOf(TFontId id);
