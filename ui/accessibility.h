@@ -30,6 +30,8 @@ void InstallAccessibility();
 // of a box. Cost nothing while no reader listens.
 void AccessibleTextChanged(QWidget *control);
 void AccessibleColorChanged(QWidget *box);
+// Tell a listening screen reader that the window started a task (1..3); said with both counts.
+void AccessibleTaskStarted(QWidget *window, int task);
 
 // For tests on a platform without a bridge, where no reader can listen: every announcement goes to recorder
 // instead of the toolkit, as if a reader listened. nullptr restores the toolkit.
