@@ -127,23 +127,18 @@ class OrcaChecks:
         self.assertEqual(lines.count("1"), 2, lines)
 
     def test_task_switch_and_back_in_flat_review(self):
-        # After task 3 and back to task 1, flat review reads the board shown, not the one before it; each
-        # start is announced with both counts.
+        # After task 3 and back to task 1, flat review reads the board shown, not the one before it.
         first = FIRST_EXPRESSION[self.edition.key]
-        said = {}
-        for task, other in ((3, 1), (1, 3)):
-            SESSION.mark()
-            self.app.click_rect(e2e.BUTTON_TASK[task])
-            said[task] = SESSION.settle(quiet=1.0)
-            print("  task %d's start: %s" % (task, said[task]), flush=True)
-            lines = self.review_window()
-            with self.subTest(task=task):
-                self.assertTrue(heard(lines, first[task]), lines)
-                self.assertFalse(heard(lines, first[other]), lines)
-        for task in (3, 1):
-            with self.subTest(task=task):
-                self.assertTrue(self.notification("задание %d, выполнено: 0, ошибки: 0" % task)(said[task]),
-                                said[task])
+        self.say(lambda: self.app.click_rect(e2e.BUTTON_TASK[3]), "task 3's start",
+                 self.notification("задание 3, выполнено: 0, ошибки: 0"))
+        lines = self.review_window()
+        self.assertTrue(heard(lines, first[3]), lines)
+        self.assertFalse(heard(lines, first[1]), lines)
+        self.say(lambda: self.app.click_rect(e2e.BUTTON_TASK[1]), "task 1's start",
+                 self.notification("задание 1, выполнено: 0, ошибки: 0"))
+        lines = self.review_window()
+        self.assertTrue(heard(lines, first[1]), lines)
+        self.assertFalse(heard(lines, first[3]), lines)
 
     def test_help_box_reads_its_text(self):
         # Opening the help box speaks the help text, though the focus stays where it was.
