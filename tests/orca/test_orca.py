@@ -127,18 +127,35 @@ class OrcaChecks:
         self.assertEqual(lines.count("1"), 2, lines)
 
     def test_task_switch_and_back_in_flat_review(self):
-        # After task 3 and back to task 1, flat review reads the board shown, not the one before it.
+        # Task 3 and back to task 1 with the keyboard, as a blind pupil does: flat review reads the board
+        # shown, not the one before it, and each start is announced with both counts. (With a mouse click
+        # Orca takes the new focus silently and keeps reviewing what it had gathered before the click.)
         first = FIRST_EXPRESSION[self.edition.key]
-        self.say(lambda: self.app.click_rect(e2e.BUTTON_TASK[3]), "task 3's start",
-                 self.notification("задание 3, выполнено: 0, ошибки: 0"))
-        lines = self.review_window()
-        self.assertTrue(heard(lines, first[3]), lines)
-        self.assertFalse(heard(lines, first[1]), lines)
-        self.say(lambda: self.app.click_rect(e2e.BUTTON_TASK[1]), "task 1's start",
-                 self.notification("задание 1, выполнено: 0, ошибки: 0"))
-        lines = self.review_window()
-        self.assertTrue(heard(lines, first[1]), lines)
-        self.assertFalse(heard(lines, first[3]), lines)
+        said = {}
+        # Reviewed once before, so that Orca has met the hidden boards too.
+        self.assertTrue(heard(self.review_window(), first[1]))
+        for task, other, keys in ((3, 1, ["Tab"] * 4), (1, 3, ["shift+Tab"] * 2)):
+            for key in keys:
+                self.say(lambda: self.app.key(key), "the button Tab reached",
+                         lambda said: any("push button" in p for p in said))
+            SESSION.mark()
+            self.app.key("space")
+            announced = self.notification("задание %d, выполнено: 0, ошибки: 0" % task)
+            try:
+                # Review once the start has been announced; what was said is checked after the review.
+                SESSION.wait_spoken(announced, "task %d's start" % task, timeout=10.0)
+            except AssertionError:
+                pass
+            said[task] = SESSION.settle()
+            print("  task %d's start: %s" % (task, said[task]), flush=True)
+            lines = self.review_window()
+            with self.subTest(task=task):
+                self.assertTrue(heard(lines, first[task]), lines)
+                self.assertFalse(heard(lines, first[other]), lines)
+        for task in (3, 1):
+            with self.subTest(task=task):
+                self.assertTrue(self.notification("задание %d, выполнено: 0, ошибки: 0" % task)(said[task]),
+                                said[task])
 
     def test_help_box_reads_its_text(self):
         # Opening the help box speaks the help text, though the focus stays where it was.
