@@ -422,6 +422,7 @@ void TForm1::HideHelp()
 
 void TForm1::TaskShown(int task)
 {
+    AccessibleTaskStarted(this, task);
     ShowTaskPanel(task);
 }
 
