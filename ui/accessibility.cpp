@@ -73,14 +73,14 @@ bool IsLeftOut(const QWidget *widget)
     return BoxKindOf(widget) == TBoxKind::Blank;
 }
 
-// A solved cell is an empty one; a wrong answer is a red one, solved or not.
+// The cell's kind and, as the exercise reports it, whether it is solved or a wrong answer.
 QString CellDescription(const TGroupBox *cell, TBoxKind kind)
 {
     QStringList words{kind == TBoxKind::Expression ? QStringLiteral("выражение")
                                                    : QStringLiteral("результат")};
-    if (CellText(cell).isEmpty())
+    if (cell->Status() == csSolved)
         words << QStringLiteral("решено");
-    if (kind == TBoxKind::Answer && cell->Color() == clRed)
+    if (cell->Status() == csWrong)
         words << QStringLiteral("ошибка");
     return words.join(QStringLiteral(", "));
 }
@@ -90,7 +90,7 @@ QString CellDescription(const TGroupBox *cell, TBoxKind kind)
 QString CellName(const TGroupBox *cell)
 {
     const QString text = CellText(cell);
-    if (text.isEmpty() || BoxKindOf(cell) != TBoxKind::Answer || cell->Color() != clRed)
+    if (cell->Status() != csWrong)
         return text;
     return text + QStringLiteral(", ошибка");
 }

@@ -440,3 +440,8 @@ void TForm1::CellColorChanged(TCellRef cell, TColor color)
 {
     CellControls(cell).Box->SetColor(color);
 }
+
+void TForm1::CellStatusChanged(TCellRef cell, TCellStatus status)
+{
+    CellControls(cell).Box->SetStatus(status);
+}
