@@ -703,6 +703,11 @@ void InstallAccessibility()
     if (watcher.isNull() && qApp != nullptr) {
         watcher = new TShowingWatcher(qApp);
         qApp->installEventFilter(watcher);
+        // The factory and the observer go with the application object that the windows live in.
+        qAddPostRoutine([] {
+            QAccessible::removeFactory(ControlFactory);
+            QAccessible::removeActivationObserver(&g_reader);
+        });
     }
 }
 
