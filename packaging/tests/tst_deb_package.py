@@ -28,6 +28,7 @@ def main():
     parser = common_arguments(__doc__)
     parser.add_argument("--deb-dir", required=True)
     parser.add_argument("--package", required=True)
+    parser.add_argument("--build-type", default="", help="the build's CMAKE_BUILD_TYPE")
     args = parser.parse_args()
     failures = Failures()
 
@@ -94,7 +95,11 @@ def main():
 
     # Errors, warnings, pedantic remarks and hints alike (no-changelog, no-manual-page, hardening-no-bindnow,
     # binary-has-unneeded-section were among them once).
-    lintian = run(["lintian", "--display-info", "--pedantic", "--display-experimental", deb])
+    lintian_args = ["lintian", "--display-info", "--pedantic", "--display-experimental"]
+    # Checked calls (_FORTIFY_SOURCE) need an optimised build, which the sanitizers' Debug build is not.
+    if args.build_type == "Debug":
+        lintian_args += ["--suppress-tags", "hardening-no-fortify-functions"]
+    lintian = run(lintian_args + [deb])
     tags = [line for line in lintian.stdout.splitlines() if line.strip()]
     failures.check(lintian.returncode == 0 and not tags,
                    f"lintian (exit code {lintian.returncode}) reports:\n" + "\n".join(tags + [lintian.stderr.strip()]))
