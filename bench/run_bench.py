@@ -23,7 +23,7 @@ import tempfile
 
 # Filled in by main(): name -> executable, the reference first.
 PROGRAMS = {}
-# The reference window plus one line in each font the programs load at start-up: the toolkit's text floor.
+# The reference window plus one line in each font the programs' first frame shows text in: the toolkit's text floor.
 FLOOR = "text_floor"
 
 # Budget. Any window that shows the design's texts pays the toolkit's text machinery, so the programs are judged

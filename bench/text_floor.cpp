@@ -1,7 +1,9 @@
-// The cheapest window that shows the design's text: the reference window with one line in each font the
-// programs load at start-up, drawn with QPainter::drawText as the programs draw theirs. What it costs beyond
-// the empty window is the toolkit's text machinery (font configuration, font engines, shaping, glyphs), which
-// no window with text can avoid; what the programs cost beyond it is their own.
+// The cheapest window that shows the design's texts the first frame shows: the reference window with one line
+// in each font the programs' first frame shows text in (Arial 19 and Times New Roman 19 italic; the help
+// titles' Arial 19 italic shows only once a help box opens, and is not loaded before), drawn with
+// QPainter::drawText as the programs draw theirs. What it costs beyond the empty window is the toolkit's text
+// machinery (font configuration, font engines, shaping, glyphs), which no window with text can avoid; what
+// the programs cost beyond it is their own.
 
 #include "form_description.h"
 #include "reference_form.h"
@@ -33,10 +35,9 @@ protected:
     {
         // As the window has them: Russian words in each font, and cells of digits alone, which the toolkit
         // shapes with a font engine of their own.
-        const std::array<std::pair<TFontId, const char *>, 4> lines = {{
+        const std::array<std::pair<TFontId, const char *>, 3> lines = {{
             {fnArial19, "выполнено"},
             {fnArial19, "4,7 + 5,8"},
-            {fnArial19Italic, "справка"},
             {fnTimes19Italic, "Сложение десятичных дробей (задание 1)"},
         }};
         QPainter painter(this);
@@ -56,7 +57,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const auto window = NewReferenceWindow();
     auto *lines = new TTextLines(window.get());
-    lines->setGeometry(0, 0, 500, 130);
+    lines->setGeometry(0, 0, 500, 100);
     window->show();
     return QApplication::exec();
 }
