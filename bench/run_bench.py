@@ -23,8 +23,12 @@ import tempfile
 
 # Filled in by main(): name -> executable, the reference first.
 PROGRAMS = {}
-# The reference window plus one line in each font the programs load at start-up: the toolkit's text floor.
+# The reference window plus one line in each font the programs' first frame shows text in, each face found as the
+# programs find it: the toolkit's text floor. The same given the design's family names as they are, which makes
+# the toolkit run fontconfig's fallback queries: shown beside it, judged by no rule.
 FLOOR = "text_floor"
+NAMED_FLOOR = "text_floor_named"
+YARDSTICKS = ("reference", FLOOR, NAMED_FLOOR)
 
 # Budget. Any window that shows the design's texts pays the toolkit's text machinery, so the programs are judged
 # against the text floor measured in the same run: their own work should vanish into the toolkit's. Ratios are
@@ -38,6 +42,7 @@ def default_programs(build):
     return {
         "reference": os.path.join(build, "bench", "kvarn_reference"),
         FLOOR: os.path.join(build, "bench", "kvarn_text_floor"),
+        NAMED_FLOOR: os.path.join(build, "bench", "kvarn_text_floor_named"),
         "kvarn_add": os.path.join(build, "apps", "kvarn_add", "kvarn_add"),
         "kvarn_sub": os.path.join(build, "apps", "kvarn_sub", "kvarn_sub"),
     }
@@ -190,7 +195,7 @@ def budget(figures, clicks):
     """Prints each rule of the budget for both editions; returns the rules broken."""
     print(f"\nbudget (paired ratios to {FLOOR}, measured in this run)")
     over = []
-    editions = [n for n in PROGRAMS if n not in ("reference", FLOOR)]
+    editions = [n for n in PROGRAMS if n not in YARDSTICKS]
     for name in editions:
         checks = []
         if figures:

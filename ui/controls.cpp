@@ -178,6 +178,15 @@ void TGroupBox::SetColor(TColor color)
     AccessibleColorChanged(this);
 }
 
+void TGroupBox::resizeEvent(QResizeEvent *event)
+{
+    // A box that had no width shows what it holds from now on.
+    if (!size().isEmpty())
+        for (TLabel *label : findChildren<TLabel *>())
+            label->MeasureIfSeen();
+    TClickable::resizeEvent(event);
+}
+
 void TGroupBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -275,8 +284,38 @@ QStringList WrapText(const QString &text, const QFontMetrics &metrics, int width
 
 } // namespace
 
+bool TLabel::CanBeSeen() const
+{
+    for (const QWidget *box = parentWidget(); box != nullptr && !box->isWindow(); box = box->parentWidget())
+        if (box->size().isEmpty())
+            return false;
+    return true;
+}
+
 void TLabel::Relayout()
 {
+    m_measurePending = !CanBeSeen();
+    if (!m_measurePending)
+        Measure();
+}
+
+void TLabel::MeasureIfSeen()
+{
+    if (m_measurePending && CanBeSeen())
+        Measure();
+}
+
+const QStringList &TLabel::Lines() const
+{
+    // Measuring keeps the label where and as it would have been had it measured at once.
+    if (m_measurePending)
+        const_cast<TLabel *>(this)->Measure();
+    return m_lines;
+}
+
+void TLabel::Measure()
+{
+    m_measurePending = false;
     const QFontMetrics metrics = fontMetrics();
     if (m_wordWrap) {
         m_lines = WrapText(m_caption, metrics, width());
@@ -294,6 +333,9 @@ void TLabel::paintEvent(QPaintEvent *)
     // An emptied cell's label has nothing to draw.
     if (m_caption.isEmpty())
         return;
+    // Only drawn on its own (QWidget::render) can a label be painted that cannot be seen.
+    if (m_measurePending)
+        Measure();
     QPainter painter(this);
     painter.setPen(m_textColor);
     const QFontMetrics metrics = fontMetrics();

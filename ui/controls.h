@@ -91,6 +91,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QString m_caption;
@@ -110,6 +111,9 @@ public:
 
     // AutoSize: the width follows the text (the left edge stays); otherwise the text is laid out in the
     // label's fixed width, centred or left-aligned, and with WordWrap the height follows the wrapped text.
+    // A label that cannot be seen, inside a box of no width, keeps its place and size until it first can:
+    // only then is its text measured, so that a face only hidden labels use is never loaded while they stay
+    // hidden (the help boxes' titles).
     void Configure(bool autoSize, bool centered, bool wordWrap);
     void SetCaption(const QString &caption);
     QString Caption() const { return m_caption; }
@@ -117,8 +121,10 @@ public:
     bool AutoSize() const { return m_autoSize; }
     bool Centered() const { return m_centered; }
     bool WordWrap() const { return m_wordWrap; }
-    // The lines the text is broken into.
-    const QStringList &Lines() const { return m_lines; }
+    // The lines the text is broken into; asking measures the text of a label that cannot be seen yet.
+    const QStringList &Lines() const;
+    // Measures the text if that waits for the label to be seen and now it can be: a box it lies in has grown.
+    void MeasureIfSeen();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -126,9 +132,12 @@ protected:
 
 private:
     void Relayout();
+    void Measure();
+    bool CanBeSeen() const;
 
     QString m_caption;
     QStringList m_lines;
+    bool m_measurePending = false;
     QColor m_textColor;
     bool m_autoSize = false;
     bool m_centered = false;
