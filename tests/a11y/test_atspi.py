@@ -19,9 +19,8 @@ import time
 import unittest
 import warnings
 
-# The end-to-end harness knows how to wait until the X server has delivered a click.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
-import e2e  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import kvarn_x  # noqa: E402
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 SKIP = 77
@@ -217,7 +216,7 @@ class Program:
                        check=True)
         # openbox holds each press until it replays it, but not a pointer warp: the next click's warp would
         # overtake this release and turn both into no click. Wait until the server has delivered it.
-        e2e.pointer_input([("settle",)])
+        kvarn_x.pointer_input([("settle",)])
 
     def click_cell(self, row, col):
         # The bare box above the cell's text: a click there is a click on the cell.
