@@ -115,6 +115,19 @@ def combine(*problems):
     return "; ".join(found) or None
 
 
+def shows(counter, picture, what):
+    return lambda img: counter_shows(img, counter, picture, what)
+
+
+def moved_from(counter, picture, what):
+    return lambda img: counter_moved_from(img, counter, picture, what)
+
+
+def board_shows(fills, texts, *checks):
+    """A check of the cells' fills and (where given) texts, and of whatever else checks(img) complain about."""
+    return lambda img: combine(kvarn_x.check_cells(img, fills, texts), *(check(img) for check in checks))
+
+
 # Task 1's pair 1 solved: "4,7 + 5,8" (or "5,8 - 4,7") at (0,0) and its result at (3,3).
 SOLVED_PAIR_1 = {(0, 0): INACTIVE_CAPTION, (3, 3): BTN_FACE}
 EMPTIED_PAIR_1 = {(0, 0): False, (3, 3): False}
@@ -155,28 +168,18 @@ class BoardChecks:
         solved = changed(kvarn_x.designed_fills(), SOLVED_PAIR_1)
         texts = changed(ALL_TEXTS, EMPTIED_PAIR_1)
 
-        def check_solved(img):
-            return combine(
-                kvarn_x.check_cells(img, solved, texts),
-                counter_moved_from(img, DONE, zero, "0"),
-                check_counter_shows_digit(img, DONE),
-                counter_shows(img, ERRORS, zero, "0"),
-            )
-
-        after_right = app.wait_view(check_solved, "after the right answer")
+        after_right = app.wait_view(board_shows(solved, texts, moved_from(DONE, zero, "0"),
+                                                lambda img: check_counter_shows_digit(img, DONE),
+                                                shows(ERRORS, zero, "0")),
+                                    "after the right answer")
         one = kvarn_x.counter_image(after_right, kvarn_x.PANEL_DONE)
 
         app.click(*kvarn_x.cell_label_point(4, 4))  # another result while pair 1 stays selected
         wrong = changed(solved, {(4, 4): RED})
 
-        def check_wrong(img):
-            return combine(
-                kvarn_x.check_cells(img, wrong, texts),
-                counter_shows(img, DONE, one, "1 any more"),
-                counter_shows(img, ERRORS, one, "1 as \"выполнено\" does"),
-            )
-
-        app.wait_view(check_wrong, "after the wrong answer")
+        app.wait_view(board_shows(wrong, texts, shows(DONE, one, "1 any more"),
+                                  shows(ERRORS, one, "1 as \"выполнено\" does")),
+                      "after the wrong answer")
 
     def test_solved_pair_clicked_again(self):
         # A solved pair takes no further part: its answer clicked again, alone or under another selection,
@@ -187,9 +190,7 @@ class BoardChecks:
         app.click(*kvarn_x.cell_bare_point(3, 3))
         solved = changed(kvarn_x.designed_fills(), SOLVED_PAIR_1)
         texts = changed(ALL_TEXTS, EMPTIED_PAIR_1)
-        after = app.wait_view(lambda img: combine(kvarn_x.check_cells(img, solved, texts),
-                                                  counter_moved_from(img, DONE, zero, "0")),
-                              "after the right answer")
+        after = app.wait_view(board_shows(solved, texts, moved_from(DONE, zero, "0")), "after the right answer")
         one = kvarn_x.counter_image(after, kvarn_x.PANEL_DONE)
 
         # A blank cell between, so that the same answer again is a click of its own, not a double-click.
@@ -198,28 +199,17 @@ class BoardChecks:
         app.click(*kvarn_x.cell_label_point(4, 4))  # the mark: another result, wrong
         marked = changed(solved, {(4, 4): RED})
 
-        def check_same_answer(img):
-            return combine(
-                kvarn_x.check_cells(img, marked, texts),
-                counter_shows(img, DONE, one, "1 any more"),
-                counter_shows(img, ERRORS, one, "1"),
-            )
-
-        app.wait_view(check_same_answer, "after the solved answer clicked again")
+        app.wait_view(board_shows(marked, texts, shows(DONE, one, "1 any more"), shows(ERRORS, one, "1")),
+                      "after the solved answer clicked again")
 
         app.click(*kvarn_x.cell_bare_point(0, 1))  # pair 2
         app.click(*kvarn_x.cell_bare_point(3, 3))  # pair 1's solved answer under it
         app.click(*kvarn_x.cell_bare_point(4, 4))  # the mark: pair 2's own result
         both = changed(solved, {(0, 1): INACTIVE_CAPTION, (4, 4): BTN_FACE})
 
-        def check_other_selection(img):
-            return combine(
-                kvarn_x.check_cells(img, both, changed(texts, {(0, 1): False, (4, 4): False})),
-                counter_moved_from(img, DONE, one, "1"),
-                counter_shows(img, ERRORS, one, "1 any more"),
-            )
-
-        app.wait_view(check_other_selection, "after the solved answer clicked under another selection")
+        app.wait_view(board_shows(both, changed(texts, {(0, 1): False, (4, 4): False}),
+                                  moved_from(DONE, one, "1"), shows(ERRORS, one, "1 any more")),
+                      "after the solved answer clicked under another selection")
 
     def test_answer_before_selection(self):
         # An answer clicked before any expression is wrong (red, text kept); matched later, it is solved.
@@ -227,28 +217,17 @@ class BoardChecks:
         app.click(*kvarn_x.cell_bare_point(3, 3))
         red = changed(kvarn_x.designed_fills(), {(3, 3): RED})
 
-        def check_red(img):
-            return combine(
-                kvarn_x.check_cells(img, red, ALL_TEXTS),
-                counter_moved_from(img, ERRORS, zero, "0"),
-                counter_shows(img, DONE, zero, "0"),
-            )
-
-        after = app.wait_view(check_red, "after an answer without selection")
+        after = app.wait_view(board_shows(red, ALL_TEXTS, moved_from(ERRORS, zero, "0"), shows(DONE, zero, "0")),
+                              "after an answer without selection")
         one = kvarn_x.counter_image(after, kvarn_x.PANEL_ERRORS)
 
         app.click(*kvarn_x.cell_bare_point(0, 0))
         app.click(*kvarn_x.cell_label_point(3, 3))
         solved = changed(kvarn_x.designed_fills(), SOLVED_PAIR_1)
 
-        def check_solved(img):
-            return combine(
-                kvarn_x.check_cells(img, solved, changed(ALL_TEXTS, EMPTIED_PAIR_1)),
-                counter_shows(img, DONE, one, "1"),
-                counter_shows(img, ERRORS, one, "1"),
-            )
-
-        app.wait_view(check_solved, "after matching the red answer")
+        app.wait_view(board_shows(solved, changed(ALL_TEXTS, EMPTIED_PAIR_1), shows(DONE, one, "1"),
+                                  shows(ERRORS, one, "1")),
+                      "after matching the red answer")
 
     def test_double_click_counts_once(self):
         # A double-click on an answer with the wrong selection is one wrong answer, not two.
@@ -263,14 +242,8 @@ class BoardChecks:
         # been handled completely.
         app.click_rect(kvarn_x.BUTTON_HELP)
 
-        def check(img):
-            return combine(
-                check_help_open(img),
-                kvarn_x.check_cells(img, {(4, 4): RED}),
-                counter_shows(img, ERRORS, one, "1"),
-            )
-
-        app.wait_view(check, "after a double-click on a wrong answer")
+        app.wait_view(board_shows({(4, 4): RED}, None, check_help_open, shows(ERRORS, one, "1")),
+                      "after a double-click on a wrong answer")
 
     def test_task_switch(self):
         # A task button shows its own task fresh, no selection carried over; "задание 1" restores task 1.
@@ -279,12 +252,8 @@ class BoardChecks:
         def caption(img):
             return img.region(*kvarn_x.inner(kvarn_x.PANEL_CAPTION, 0))
 
-        def check_fresh(img):
-            return combine(
-                kvarn_x.check_cells(img, kvarn_x.designed_fills(), ALL_TEXTS),
-                counter_shows(img, DONE, zero, "0"),
-                counter_shows(img, ERRORS, zero, "0"),
-            )
+        check_fresh = board_shows(kvarn_x.designed_fills(), ALL_TEXTS, shows(DONE, zero, "0"),
+                                  shows(ERRORS, zero, "0"))
 
         captions = [caption(first)]
         # Play task 1 a little: one pair solved, one answer red.
@@ -318,10 +287,8 @@ class BoardChecks:
                             {stale_answer: RED, (3, 3): RED, (0, 0): INACTIVE_CAPTION, own_answer: BTN_FACE})
             texts = changed(ALL_TEXTS, {(0, 0): False, own_answer: False})
 
-            def check_played(img):
-                return combine(kvarn_x.check_cells(img, after, texts), counter_moved_from(img, DONE, zero, "0"))
-
-            app.wait_view(check_played, "task %d after its answers" % task)
+            app.wait_view(board_shows(after, texts, moved_from(DONE, zero, "0")),
+                          "task %d after its answers" % task)
 
         app.click_rect(kvarn_x.BUTTON_TASK[1])
 

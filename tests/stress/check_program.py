@@ -10,8 +10,9 @@ x-server-gone make their own conditions. session plays a short session in the pr
 (scripts/memcheck passes valgrind) and wants exit code 0.
 
 Only the Python standard library and the X tools xdotool, xwininfo, xprop and xwd are used, through
-tests/support/kvarn_x.py (window geometry, screenshots, clicks, Xvfb); strace for the isolation checks, dbus-daemon for a private session bus, Xvfb for x-server-gone, fc-list and the DejaVu and URW
-fonts for no-liberation-fonts.
+tests/support/kvarn_x.py (window geometry, screenshots, clicks, Xvfb); strace for the isolation checks,
+dbus-daemon for a private session bus, Xvfb for x-server-gone, fc-list and the DejaVu and URW fonts for
+no-liberation-fonts.
 """
 
 import argparse
