@@ -355,13 +355,5 @@ class BoardChecks:
         app.wait_view(check_help_open, "help box opened by Tab and Space")
 
 
-class AddBoard(BoardChecks, kvarn_x.AppCase):
-    edition = kvarn_x.ADD
-
-
-class SubBoard(BoardChecks, kvarn_x.AppCase):
-    edition = kvarn_x.SUB
-
-
 if __name__ == "__main__":
-    kvarn_x.main()
+    kvarn_x.main(BoardChecks)

@@ -75,13 +75,5 @@ for _way in CLOSE_WAYS:
     setattr(CloseChecks, "test_close_by_" + _way, _close_test(_way))
 
 
-class AddClose(CloseChecks, kvarn_x.AppCase):
-    edition = kvarn_x.ADD
-
-
-class SubClose(CloseChecks, kvarn_x.AppCase):
-    edition = kvarn_x.SUB
-
-
 if __name__ == "__main__":
-    kvarn_x.main()
+    kvarn_x.main(CloseChecks)

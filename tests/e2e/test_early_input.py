@@ -83,13 +83,5 @@ class EarlyInputChecks:
         app.wait_view(help_closed, "help box closed by Shift+Tab and Space")
 
 
-class AddEarlyInput(EarlyInputChecks, kvarn_x.AppCase):
-    edition = kvarn_x.ADD
-
-
-class SubEarlyInput(EarlyInputChecks, kvarn_x.AppCase):
-    edition = kvarn_x.SUB
-
-
 if __name__ == "__main__":
-    kvarn_x.main()
+    kvarn_x.main(EarlyInputChecks)

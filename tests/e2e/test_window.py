@@ -276,13 +276,5 @@ class WindowChecks:
         app.wait_view(marked, "the focus mark on задание 1 after coming back to the window")
 
 
-class AddWindow(WindowChecks, kvarn_x.AppCase):
-    edition = kvarn_x.ADD
-
-
-class SubWindow(WindowChecks, kvarn_x.AppCase):
-    edition = kvarn_x.SUB
-
-
 if __name__ == "__main__":
-    kvarn_x.main()
+    kvarn_x.main(WindowChecks)

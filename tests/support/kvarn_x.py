@@ -860,9 +860,10 @@ class _CountingResult(unittest.TextTestResult):
         self.passed += 1
 
 
-def main():
-    """Runs the test cases of the calling module: all, or those of the editions named on the command line
-    (add, sub). Prints "N passed, N failed" last and exits non-zero on any failure."""
+def main(checks):
+    """Runs the tests of the class checks (a mix-in of test_ methods that use self.launch()) against each
+    edition named on the command line (add, sub), or both. Prints "N passed, N failed" last and exits
+    non-zero on any failure."""
     wanted = set(sys.argv[1:]) or set(EDITIONS)
     unknown = wanted - set(EDITIONS)
     if unknown:
@@ -873,14 +874,14 @@ def main():
         print("not set: %s; it must hold the path of the program" % ", ".join(missing))
         print("0 passed, 1 failed")
         sys.exit(1)
-    module = sys.modules["__main__"]
     loader = unittest.TestLoader()
     suite = unittest.TestSuite()
-    for name in sorted(dir(module)):
-        cls = getattr(module, name)
-        if isinstance(cls, type) and issubclass(cls, AppCase) and cls.edition is not None:
-            if cls.edition.key in wanted:
-                suite.addTests(loader.loadTestsFromTestCase(cls))
+    for key in sorted(wanted):
+        edition = EDITIONS[key]
+        # AddBoard, SubBoard, ... for BoardChecks: the edition's own test case.
+        name = key.capitalize() + checks.__name__.removesuffix("Checks")
+        case = type(name, (checks, AppCase), {"edition": edition, "__module__": checks.__module__})
+        suite.addTests(loader.loadTestsFromTestCase(case))
     started = time.monotonic()
     result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=_CountingResult).run(suite)
     failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
