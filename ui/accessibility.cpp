@@ -10,10 +10,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QMetaObject>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,16 +73,26 @@ bool IsLeftOut(const QWidget *widget)
     return BoxKindOf(widget) == TBoxKind::Blank;
 }
 
-// A solved cell is an empty one; a wrong answer is a red one, solved or not.
+// The cell's kind and, as the exercise reports it, whether it is solved or a wrong answer.
 QString CellDescription(const TGroupBox *cell, TBoxKind kind)
 {
     QStringList words{kind == TBoxKind::Expression ? QStringLiteral("выражение")
                                                    : QStringLiteral("результат")};
-    if (CellText(cell).isEmpty())
+    if (cell->Status() == csSolved)
         words << QStringLiteral("решено");
-    if (kind == TBoxKind::Answer && cell->Color() == clRed)
+    if (cell->Status() == csWrong)
         words << QStringLiteral("ошибка");
     return words.join(QStringLiteral(", "));
+}
+
+// Flat review reads a cell's name and, for an empty cell only, its description: a wrong answer that still
+// shows its text says so in its name as well.
+QString CellName(const TGroupBox *cell)
+{
+    const QString text = CellText(cell);
+    if (cell->Status() != csWrong)
+        return text;
+    return text + QStringLiteral(", ошибка");
 }
 
 // The heading of a counter is the label beside it in its group.
@@ -189,15 +201,58 @@ void Send(QAccessibleEvent &event)
         QAccessible::updateAccessibility(&event);
 }
 
-void Notify(QWidget *widget, QAccessible::Event type)
+void Notify(QObject *object, QAccessible::Event type)
 {
-    QAccessibleEvent event(widget, type);
+    QAccessibleEvent event(object, type);
     Send(event);
+}
+
+// What a reader speaks on its own is what the focus reaches; a change elsewhere (a count, the help text) is
+// spoken only when an object of role Notification comes into sight. The window holds one such object, which
+// draws nothing and is no widget, so that nothing the pupil sees or reaches changes for it.
+class TAnnouncer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    QString Message;
+};
+
+class TAnnouncerAccessible : public QAccessibleObject
+{
+public:
+    explicit TAnnouncerAccessible(TAnnouncer *announcer) : QAccessibleObject(announcer) {}
+
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? static_cast<const TAnnouncer *>(object())->Message : QString();
+    }
+    QAccessible::State state() const override { return {}; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(object()->parent());
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+};
+
+TAnnouncer *AnnouncerOf(QWidget *window)
+{
+    for (QObject *child : window->children())
+        if (auto *announcer = qobject_cast<TAnnouncer *>(child))
+            return announcer;
+    return nullptr;
 }
 
 // Asked at every call rather than when made: the toolkit may make an interface while its control is still
 // being constructed, when the control's own type is not yet known.
-class TControlAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+class TControlAccessible : public QAccessibleWidget,
+                           public QAccessibleValueInterface,
+                           public QAccessibleTextInterface
 {
 public:
     explicit TControlAccessible(QWidget *widget) : QAccessibleWidget(widget) {}
@@ -239,7 +294,7 @@ public:
                 return heading != nullptr ? heading->Caption() : QString();
             }
             if (IsCell(w))
-                return CellText(w);
+                return CellName(static_cast<const TGroupBox *>(w));
             if (const auto *box = qobject_cast<const TGroupBox *>(w))
                 return box->Caption();
         }
@@ -280,7 +335,7 @@ public:
 
     QAccessibleInterface *child(int index) const override
     {
-        const QList<QWidget *> children = ReadChildren();
+        const QList<QObject *> children = ReadChildren();
         if (index < 0 || index >= children.size())
             return nullptr;
         return QAccessible::queryAccessibleInterface(children[index]);
@@ -290,15 +345,19 @@ public:
     {
         if (child == nullptr)
             return -1;
-        return static_cast<int>(ReadChildren().indexOf(qobject_cast<QWidget *>(child->object())));
+        return static_cast<int>(ReadChildren().indexOf(child->object()));
     }
+
+    // A control nobody can see has no place on the screen. Otherwise a reader takes the never-shown
+    // "закрыть" for the shown one: same role, same name, same place.
+    QRect rect() const override { return CanBeSeen(widget()) ? QAccessibleWidget::rect() : QRect(); }
 
     // The frontmost child that can be seen there.
     QAccessibleInterface *childAt(int x, int y) const override
     {
-        const QList<QWidget *> children = ReadChildren();
+        const QList<QObject *> children = ReadChildren();
         for (qsizetype i = children.size() - 1; i >= 0; --i) {
-            if (!CanBeSeen(children[i]))
+            if (!children[i]->isWidgetType() || !CanBeSeen(static_cast<QWidget *>(children[i])))
                 continue;
             QAccessibleInterface *child = QAccessible::queryAccessibleInterface(children[i]);
             if (child != nullptr && child->rect().contains(x, y))
@@ -326,10 +385,12 @@ public:
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
+        const bool counter = qobject_cast<const TPanel *>(widget()) != nullptr;
         if (type == QAccessible::ValueInterface)
-            return qobject_cast<const TPanel *>(widget()) != nullptr
-                       ? static_cast<QAccessibleValueInterface *>(this)
-                       : nullptr;
+            return counter ? static_cast<QAccessibleValueInterface *>(this) : nullptr;
+        // A reader presents a label's text, never its value: the count is the counter's text.
+        if (type == QAccessible::TextInterface)
+            return counter ? static_cast<QAccessibleTextInterface *>(this) : nullptr;
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -367,17 +428,52 @@ public:
     QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 1; }
 
-private:
-    QList<QWidget *> ReadChildren() const
+    // The counter's text, read-only, without a caret or a selection.
+    QString text(int startOffset, int endOffset) const override
     {
-        QList<QWidget *> children;
+        return CounterText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(CounterText().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QString CounterText() const
+    {
+        const auto *counter = qobject_cast<const TPanel *>(widget());
+        return counter != nullptr ? counter->Caption() : QString();
+    }
+
+    // The window's announcer comes last, after every control.
+    QList<QObject *> ReadChildren() const
+    {
+        QList<QObject *> children;
+        TAnnouncer *announcer = nullptr;
         for (QObject *child : widget()->children()) {
+            if (auto *found = qobject_cast<TAnnouncer *>(child))
+                announcer = found;
             if (!child->isWidgetType())
                 continue;
             auto *w = static_cast<QWidget *>(child);
             if (!w->isWindow() && !IsLeftOut(w))
                 children.append(w);
         }
+        if (announcer != nullptr)
+            children.append(announcer);
         return children;
     }
 
@@ -404,12 +500,95 @@ private:
 
 QAccessibleInterface *ControlFactory(const QString &key, QObject *object)
 {
+    if (auto *announcer = qobject_cast<TAnnouncer *>(object))
+        return new TAnnouncerAccessible(announcer);
     // The window and its controls declare no meta-object of their own, so they come by these two names.
     if (object == nullptr || !object->isWidgetType())
         return nullptr;
     if (key != QLatin1String("QWidget") && key != QLatin1String("QPushButton"))
         return nullptr;
     return new TControlAccessible(static_cast<QWidget *>(object));
+}
+
+// The counters of a window, in the order of the side panel: right answers, then wrong ones.
+QList<const TPanel *> CountersOf(const QWidget *window)
+{
+    QList<const TPanel *> counters;
+    for (const QWidget *w : window->findChildren<QWidget *>())
+        if (const auto *counter = qobject_cast<const TPanel *>(w))
+            counters.append(counter);
+    return counters;
+}
+
+// "выполнено: 1, ошибки: 0"
+QString CountsOf(const QWidget *window)
+{
+    QStringList counts;
+    for (const TPanel *counter : CountersOf(window)) {
+        const TLabel *heading = HeadingOf(counter);
+        counts << (heading != nullptr ? heading->Caption() : QString()) + QStringLiteral(": ") +
+                      counter->Caption();
+    }
+    return counts.join(QStringLiteral(", "));
+}
+
+void Announce(QWidget *window, const QString &message)
+{
+    TAnnouncer *announcer = AnnouncerOf(window);
+    if (announcer == nullptr) {
+        announcer = new TAnnouncer(window);
+        Notify(announcer, QAccessible::ObjectCreated);
+    }
+    announcer->Message = message;
+    // A reader speaks a notification as it comes into sight; a new name alone it would not speak.
+    Notify(announcer, QAccessible::ObjectHide);
+    Notify(announcer, QAccessible::ObjectShow);
+}
+
+// What happened in the handler now running. It is spoken once the handler has ended, so that the counts are
+// those the pupil sees, and once only for an answer that changes a cell, a count and a colour.
+struct TPendingAnnouncement
+{
+    QPointer<QWidget> Window;
+    int Task = 0;          // a task started
+    int RisenCounter = -1; // the index of the counter that rose: 0 right answers, 1 wrong ones
+    QString Text;          // a wrapped text came into sight: the help
+};
+
+TPendingAnnouncement g_pending;
+
+void AnnouncePending()
+{
+    const TPendingAnnouncement pending = std::exchange(g_pending, {});
+    QWidget *window = pending.Window;
+    if (window == nullptr || !Listening())
+        return;
+    QString message;
+    if (!pending.Text.isEmpty())
+        message = pending.Text;
+    else if (pending.Task > 0)
+        message = QStringLiteral("задание %1, ").arg(pending.Task) + CountsOf(window);
+    else if (pending.RisenCounter == 0)
+        message = QStringLiteral("верно, ") + CountsOf(window);
+    else if (pending.RisenCounter == 1)
+        message = QStringLiteral("ошибка, ") + CountsOf(window);
+    else
+        return;
+    Announce(window, message);
+}
+
+// Where to note what happened in window, or nullptr while nothing would be spoken: no reader listens, or the
+// window is still being made (the subtraction window starts its task before it is shown).
+TPendingAnnouncement *PendingFor(QWidget *window)
+{
+    if (!Listening() || window == nullptr || !window->isVisible())
+        return nullptr;
+    if (g_pending.Window != window) {
+        g_pending = {};
+        g_pending.Window = window;
+        QMetaObject::invokeMethod(window, &AnnouncePending, Qt::QueuedConnection);
+    }
+    return &g_pending;
 }
 
 // Tells the reader which controls come into sight or go out of it when a box opens or closes (takes or
@@ -426,6 +605,11 @@ protected:
     {
         if (event->type() != QEvent::Resize && event->type() != QEvent::Show)
             return false;
+        // The announcer is there from the first view, before a reader reads the window.
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow() &&
+            AnnouncerOf(static_cast<QWidget *>(watched)) == nullptr)
+            new TAnnouncer(watched);
         if (!Listening())
             return false;
         if (event->type() == QEvent::Resize) {
@@ -463,8 +647,16 @@ private:
                 continue;
             const bool before = CanBeSeen(w, resized, oldSize);
             const bool now = CanBeSeen(w);
-            if (before != now)
-                Notify(w, now ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+            if (before == now)
+                continue;
+            if (now)
+                Recreate(w);
+            Notify(w, now ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+            // The help text, which no focus ever reaches.
+            if (const auto *label = qobject_cast<const TLabel *>(w);
+                now && label != nullptr && label->WordWrap())
+                if (TPendingAnnouncement *pending = PendingFor(resized->window()))
+                    pending->Text = label->Caption();
         }
     }
 
@@ -474,6 +666,20 @@ private:
     }
 
     std::vector<QPointer<QWidget>> m_corrected; // windows whose unseen controls have been announced
+
+    // The toolkit reports "visible" and "showing" as one, but tells a reader only of "showing" when it
+    // changes, so a reader that cached a hidden control would keep it "not visible" (Orca then leaves a
+    // board that came back out of its review). A control that comes into sight is made anew, under a new
+    // identity of which the reader has cached nothing; the reader learns that its parent's children changed.
+    static void Recreate(QWidget *w)
+    {
+        QAccessibleInterface *old = QAccessible::queryAccessibleInterface(w);
+        if (old == nullptr)
+            return;
+        Notify(w, QAccessible::ObjectDestroyed);
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+        Notify(w, QAccessible::ObjectCreated);
+    }
 
     static void AnnounceUnseen(QWidget *window)
     {
@@ -512,6 +718,10 @@ void AccessibleTextChanged(QWidget *control)
     if (const auto *counter = qobject_cast<const TPanel *>(control)) {
         QAccessibleValueChangeEvent event(control, CounterValue(counter));
         Send(event);
+        // A count rises with an answer and falls to 0 only when a task starts.
+        if (CounterValue(counter) > 0)
+            if (TPendingAnnouncement *pending = PendingFor(control->window()))
+                pending->RisenCounter = static_cast<int>(CountersOf(control->window()).indexOf(counter));
         return;
     }
     const auto *label = qobject_cast<const TLabel *>(control);
@@ -531,6 +741,17 @@ void AccessibleTextChanged(QWidget *control)
 
 void AccessibleColorChanged(QWidget *box)
 {
-    if (Listening() && IsCell(box))
-        Notify(box, QAccessible::DescriptionChanged);
+    if (!Listening() || !IsCell(box))
+        return;
+    // Red or not, a cell says so in its name and its description.
+    Notify(box, QAccessible::NameChanged);
+    Notify(box, QAccessible::DescriptionChanged);
 }
+
+void AccessibleTaskStarted(QWidget *window, int task)
+{
+    if (TPendingAnnouncement *pending = PendingFor(window))
+        pending->Task = task;
+}
+
+#include "accessibility.moc"

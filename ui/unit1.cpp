@@ -422,6 +422,7 @@ void TForm1::HideHelp()
 
 void TForm1::TaskShown(int task)
 {
+    AccessibleTaskStarted(this, task);
     ShowTaskPanel(task);
 }
 
@@ -438,4 +439,9 @@ void TForm1::CellCaptionChanged(TCellRef cell, std::string_view caption)
 void TForm1::CellColorChanged(TCellRef cell, TColor color)
 {
     CellControls(cell).Box->SetColor(color);
+}
+
+void TForm1::CellStatusChanged(TCellRef cell, TCellStatus status)
+{
+    CellControls(cell).Box->SetStatus(status);
 }

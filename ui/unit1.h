@@ -105,6 +105,7 @@ private:
     void CounterChanged(TCounter counter, const std::string &text) override;
     void CellCaptionChanged(TCellRef cell, std::string_view caption) override;
     void CellColorChanged(TCellRef cell, TColor color) override;
+    void CellStatusChanged(TCellRef cell, TCellStatus status) override;
 
     const TExerciseSet &m_set;
     TFormDesc m_form;

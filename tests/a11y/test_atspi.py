@@ -205,11 +205,18 @@ class Program:
 
     def help_text(self):
         # The help box lies right in the window; its never-shown copy lies inside a task panel.
-        for box in self.frame:
-            for child in box:
+        for box in fresh(self.frame):
+            for child in fresh(box):
                 if child.getRole() == pyatspi.ROLE_LABEL and child.name == HELP_TEXT:
                     return child
         raise AssertionError("no help text in the help box")
+
+    def shown_help_text(self):
+        try:
+            found = self.help_text()
+        except AssertionError:
+            return None
+        return found if showing(found) else None
 
     def click(self, x, y):
         subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"],
@@ -299,7 +306,7 @@ class AdditionTest(TreeTest):
         EVENTS.clear()
         program.click_cell(4, 4)
         wait_for(lambda: value_of(errors) == 1.0, "ошибки to count 1")
-        self.assertEqual((fresh(other).name, other.description), ("20,2", "результат, ошибка"))
+        self.assertEqual((fresh(other).name, other.description), ("20,2, ошибка", "результат, ошибка"))
         self.assertEqual(value_of(done), 1.0)
         wait_for(lambda: EVENTS.has("object:property-change:accessible-value", errors), "the count's event")
         wait_for(lambda: EVENTS.has("object:property-change:accessible-description", other),
@@ -307,13 +314,15 @@ class AdditionTest(TreeTest):
         self.assertFalse(EVENTS.has("object:property-change:accessible-value", done))
 
     def test_help_text_shows_when_the_help_box_opens(self):
-        # Opening the help box shows its text, with an event, and the cells under it stop showing.
+        # Opening the help box shows its text, with an event, and the cells under it stop showing. What comes
+        # into sight is made anew, so that a reader's cache holds nothing of it from while it was hidden.
         program = self.program
-        help_text = program.help_text()
+        hidden = program.help_text()
         covered, beside = program.cell(1, 0), program.cell(3, 3)
         EVENTS.clear()
         program.click(*HELP_BUTTON)
-        wait_for(lambda: showing(help_text), "the help text to show")
+        help_text = wait_for(program.shown_help_text, "the help text to show")
+        self.assertNotEqual(help_text, hidden)
         self.assertEqual(fresh(help_text).name, HELP_TEXT)
         wait_for(lambda: EVENTS.has("object:state-changed:showing", help_text, 1), "the help text's event")
         self.assertFalse(showing(covered))

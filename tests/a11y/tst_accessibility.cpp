@@ -147,6 +147,11 @@ private slots:
     void hitTestingFindsWhatCanBeSeen();
     void pressingACellWorksLikeAClick();
     void pressingAButtonClicksIt();
+    void announcementsSayWhatHappened_data();
+    void announcementsSayWhatHappened();
+    void countersOfferTheirCountAsText();
+    void unseenControlsHaveNoPlace();
+    void controlsComingIntoSightAreMadeAnew();
 
 private:
     void Open(TEdition edition);
@@ -281,14 +286,15 @@ void tst_accessibility::boardListsItsCellsWithTextAndKind()
 
 void tst_accessibility::cellsTellWhetherSolvedOrWrong_data()
 {
-    // Clicks: "row,col" for a cell, otherwise a button. Expected: "row,col|text or empty|description".
+    // Clicks: "row,col" for a cell, otherwise a button. Expected: "row,col|name|description", the name being
+    // "empty" or "text" (what the cell shows) with what is said after it.
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("right pair") << QStringList{"0,0", "3,3"}
                                 << QStringList{"0,0|empty|выражение, решено", "3,3|empty|результат, решено",
                                                "4,4|text|результат", "0,1|text|выражение"};
     QTest::newRow("wrong answer") << QStringList{"0,0", "4,4"}
-                                  << QStringList{"4,4|text|результат, ошибка", "0,0|text|выражение"};
+                                  << QStringList{"4,4|text, ошибка|результат, ошибка", "0,0|text|выражение"};
     QTest::newRow("solved, then clicked under another selection")
         << QStringList{"0,0", "3,3", "0,1", "3,3"}
         << QStringList{"3,3|empty|результат, решено", "0,0|empty|выражение, решено"};
@@ -299,7 +305,8 @@ void tst_accessibility::cellsTellWhetherSolvedOrWrong_data()
                                                    "4,4|text|результат"};
 }
 
-// A cell is named by the text it shows (none once solved) and described as solved and as wrong as it is.
+// A cell is named by the text it shows (none once solved), a wrong one saying so after it, and described as
+// solved and as wrong as it is.
 void tst_accessibility::cellsTellWhetherSolvedOrWrong()
 {
     QFETCH(QStringList, clicks);
@@ -317,8 +324,9 @@ void tst_accessibility::cellsTellWhetherSolvedOrWrong()
             QVERIFY2(shown.isEmpty(), qPrintable(line));
             QCOMPARE(cell->text(QAccessible::Name), QString());
         } else {
+            // "text" is the text shown, and what follows it is said after it.
             QVERIFY2(!shown.isEmpty(), qPrintable(line));
-            QCOMPARE(cell->text(QAccessible::Name), shown);
+            QCOMPARE(cell->text(QAccessible::Name), shown + parts[1].mid(4));
         }
         QCOMPARE(cell->text(QAccessible::Description), parts[2]);
     }
@@ -345,7 +353,7 @@ void tst_accessibility::cellChangesAreAnnouncedOnTheCell()
     g_announced.clear();
     Click(Cell(4, 4));
     QVERIFY(AnnouncedCount(Cell(4, 4), QAccessible::DescriptionChanged) >= 1);
-    QCOMPARE(AnnouncedCount(Cell(4, 4), QAccessible::NameChanged), 0);
+    QVERIFY(AnnouncedCount(Cell(4, 4), QAccessible::NameChanged) >= 1); // "20,2, ошибка"
     QCOMPARE(AnnouncedCount(Control("Panel2"), QAccessible::ValueChanged), 1);
     QCOMPARE(g_announced.back().Value, QVariant(1));
     QCOMPARE(AnnouncedCount(Control("Panel1"), QAccessible::ValueChanged), 0);
@@ -601,6 +609,98 @@ void tst_accessibility::pressingAButtonClicksIt()
     Iface(Control("BitBtn2"))->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
     QCOMPARE(QApplication::focusWidget(), Control("BitBtn2"));
     QVERIFY(Iface(Control("BitBtn2"))->state().focused);
+}
+
+void tst_accessibility::announcementsSayWhatHappened_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("right answer") << QStringList{"0,0", "3,3"} << "верно, выполнено: 1, ошибки: 0";
+    QTest::newRow("wrong answer") << QStringList{"0,0", "4,4"} << "ошибка, выполнено: 0, ошибки: 1";
+    QTest::newRow("wrong after right")
+        << QStringList{"0,0", "3,3", "4,4"} << "ошибка, выполнено: 1, ошибки: 1";
+    QTest::newRow("task started") << QStringList{"0,0", "3,3", "BitBtn4"}
+                                  << "задание 2, выполнено: 0, ошибки: 0";
+    QTest::newRow("task restarted") << QStringList{"0,0", "4,4", "BitBtn3"}
+                                    << "задание 1, выполнено: 0, ошибки: 0";
+    QTest::newRow("help opened") << QStringList{"BitBtn1"} << QString::fromUtf8(kHelpText.data());
+}
+
+// After an answer, a task start or the help box opening, the window's notification is named by what
+// happened and comes into sight once; choosing an expression says nothing.
+void tst_accessibility::announcementsSayWhatHappened()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, said);
+    Open(edAddition);
+    QAccessibleInterface *window = Iface(m_form.get());
+    QAccessibleInterface *notification = window->child(window->childCount() - 1);
+    QVERIFY(notification != nullptr);
+    QCOMPARE(notification->role(), QAccessible::Notification);
+    QVERIFY(notification->rect().isEmpty());
+    QCOMPARE(notification->parent(), window);
+    g_announced.clear();
+    Click(Cell(0, 1));
+    QCoreApplication::processEvents();
+    QCOMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectShow), 0);
+    for (const QString &step : std::as_const(clicks)) {
+        QCoreApplication::processEvents();
+        g_announced.clear();
+        Click(step.toLatin1().constData());
+    }
+    QTRY_COMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectShow), 1);
+    QCOMPARE(notification->text(QAccessible::Name), said);
+    QCOMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectHide), 1);
+}
+
+// A counter's text is its count, which a reader presents where it would not present a value.
+void tst_accessibility::countersOfferTheirCountAsText()
+{
+    Open(edAddition);
+    QAccessibleTextInterface *done = Iface(Control("Panel1"))->textInterface();
+    QVERIFY(done != nullptr);
+    QCOMPARE(done->text(0, done->characterCount()), QStringLiteral("0"));
+    for (const char *step :
+         {"0,0", "3,3", "0,1", "4,4", "0,2", "3,4", "1,0", "4,2", "1,1", "4,3", "2,0", "2,4"})
+        Click(step);
+    QCOMPARE(done->text(0, done->characterCount()), QStringLiteral("2"));
+    QVERIFY(Iface(Control("Label16"))->textInterface() == nullptr);
+    QVERIFY(Iface(Cell(0, 0))->textInterface() == nullptr);
+}
+
+// What nobody can see has no place on the screen, so that the never-shown "закрыть" is not taken for the
+// shown one; the Tab stops stay.
+void tst_accessibility::unseenControlsHaveNoPlace()
+{
+    Open(edAddition);
+    QVERIFY(Iface(Control("BitBtn7"))->rect().isEmpty());
+    QVERIFY(Iface(Control("BitBtn2"))->rect().isEmpty());
+    QVERIFY(Iface(Control("GroupBox32"))->rect().isEmpty());
+    QCOMPARE(Iface(Cell(1, 0))->rect(), QRect(Center(Cell(1, 0)) - QPoint(79, 49), QSize(160, 100)));
+    Click("BitBtn1");
+    QCOMPARE(Iface(Control("BitBtn2"))->rect().size(), QSize(102, 30));
+    QVERIFY(Iface(Control("BitBtn7"))->rect().isEmpty());
+    QVERIFY(Iface(Cell(1, 0))->rect().isEmpty());
+    QVERIFY(Control("BitBtn7")->focusPolicy() & Qt::TabFocus);
+}
+
+// A control that comes into sight is offered under a new identity, its old one destroyed, so that a reader
+// keeps nothing it cached while the control was hidden; one that goes out of sight keeps its identity.
+void tst_accessibility::controlsComingIntoSightAreMadeAnew()
+{
+    Open(edAddition);
+    QWidget *shown = Control("GroupBox32"); // task 2's cell at 0,0
+    QWidget *hidden = Cell(0, 0);
+    const QAccessible::Id before = QAccessible::uniqueId(Iface(shown));
+    const QAccessible::Id kept = QAccessible::uniqueId(Iface(hidden));
+    g_announced.clear();
+    Click("BitBtn4");
+    QVERIFY(QAccessible::uniqueId(Iface(shown)) != before);
+    QCOMPARE(AnnouncedCount(shown, QAccessible::ObjectDestroyed), 1);
+    QCOMPARE(AnnouncedCount(shown, QAccessible::ObjectCreated), 1);
+    QCOMPARE(QAccessible::uniqueId(Iface(hidden)), kept);
+    QCOMPARE(AnnouncedCount(hidden, QAccessible::ObjectDestroyed), 0);
+    QCOMPARE(Iface(Control("GB2"))->child(0)->object(), shown);
 }
 
 QTEST_MAIN(tst_accessibility)
