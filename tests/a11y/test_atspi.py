@@ -15,19 +15,15 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
 import kvarn_x  # noqa: E402
 
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-SKIP = 77
+from kvarn_x import START_TIMEOUT, STEP_TIMEOUT  # noqa: E402
 
-START_TIMEOUT = 60.0  # program start until its window is active and its tree readable
-STEP_TIMEOUT = 20.0  # one reaction to a click
-POLL = 0.02
+SKIP = 77
 
 HELP_TEXT = (
     "     При выполнении работы следует нажать на фигуру с выражением задания "
@@ -52,28 +48,15 @@ TASK1 = [
     ((4, 4), RESULT, "20,2", "12,1"),
 ]
 BUTTONS = ["?", "задание 1", "задание 2", "задание 3", "выход"]
-HELP_BUTTON = (862 + 15, 84 + 15)  # window coordinates of the middle of "?"
+HELP_BUTTON = kvarn_x.centre(kvarn_x.BUTTON_HELP)
 
 pyatspi = None
 GLib = None
 
 
-def deadline_loop(timeout, what):
-    """Yields until the caller breaks out; fails the test when timeout seconds have passed."""
-    end = time.monotonic() + timeout
-    while True:
-        pump()
-        yield
-        if time.monotonic() > end:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(POLL)
-
-
 def wait_for(condition, what, timeout=STEP_TIMEOUT):
-    for _ in deadline_loop(timeout, what):
-        result = condition()
-        if result:
-            return result
+    """Waits until condition() is true, delivering the accessibility events that arrive meanwhile."""
+    return kvarn_x.wait_until(lambda: pump() or condition(), timeout, what)
 
 
 def pump():
@@ -181,8 +164,7 @@ class Program:
         return None
 
     def _find_window(self):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
-                               capture_output=True, text=True).stdout.split()
+        found = kvarn_x.windows_of(self.process.pid)
         return found[0] if found else None
 
     def _find_board(self):
@@ -219,24 +201,14 @@ class Program:
         return found if showing(found) else None
 
     def click(self, x, y):
-        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"],
-                       check=True)
-        # openbox holds each press until it replays it, but not a pointer warp: the next click's warp would
-        # overtake this release and turn both into no click. Wait until the server has delivered it.
-        kvarn_x.pointer_input([("settle",)])
+        kvarn_x.click_in_window(self.window, x, y)
 
     def click_cell(self, row, col):
         # The bare box above the cell's text: a click there is a click on the cell.
-        self.click(16 + 164 * col + 80, 52 + 102 * row + 12)
+        self.click(*kvarn_x.cell_fill_point(row, col))
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        kvarn_x.stop_process(self.process)
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
@@ -341,36 +313,19 @@ class SubtractionTest(TreeTest):
         self.check_side_panel()
 
 
-def start_accessibility_bus():
-    """The accessibility bus of this session; it has to answer before pyatspi or a program looks for it."""
-    launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], stdin=subprocess.DEVNULL)
-    # Asking whether the name has an owner starts nothing, unlike a call to it, which would let the session
-    # bus start a launcher of its own.
-    ask = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-           "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
-    end = time.monotonic() + START_TIMEOUT
-    while "boolean true" not in subprocess.run(ask, capture_output=True, text=True).stdout:
-        if launcher.poll() is not None or time.monotonic() > end:
-            launcher.kill()
-            launcher.wait()
-            raise SystemExit("the accessibility bus did not start")
-        time.sleep(POLL)
-    return launcher
-
-
 def main():
     global pyatspi, GLib, EVENTS
     for tool in ("xdotool", "dbus-send"):
         if shutil.which(tool) is None:
             print(tool + " is missing", file=sys.stderr)
             return SKIP
-    if not os.access(BUS_LAUNCHER, os.X_OK):
-        print(BUS_LAUNCHER + " is missing", file=sys.stderr)
+    if not os.access(kvarn_x.AT_SPI_BUS_LAUNCHER, os.X_OK):
+        print(kvarn_x.AT_SPI_BUS_LAUNCHER + " is missing", file=sys.stderr)
         return SKIP
     if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         print("needs an X display and a session bus: scripts/with-x dbus-run-session -- ...", file=sys.stderr)
         return 2
-    launcher = start_accessibility_bus()
+    launcher = kvarn_x.start_accessibility_bus()
     try:
         try:
             import gi
@@ -389,12 +344,7 @@ def main():
         result = unittest.main(exit=False, verbosity=2).result
         return 0 if result.wasSuccessful() else 1
     finally:
-        launcher.terminate()
-        try:
-            launcher.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            launcher.kill()
-            launcher.wait()
+        kvarn_x.stop_process(launcher)
 
 
 if __name__ == "__main__":

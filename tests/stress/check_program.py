@@ -141,10 +141,8 @@ def wait_for_colours(window, expected, what, timeout=STEP_TIMEOUT):
 
 
 def click(window, point):
-    """A click at client coordinates that has arrived when this returns (kvarn_x.pointer_input says why that
-    needs a wait under openbox); the pointer is parked after it."""
-    x, y = kvarn_x.window_geometry(window)[:2]
-    kvarn_x.click_screen(x + point[0], y + point[1])
+    # Returns once the click has arrived (kvarn_x.pointer_input says why that needs a wait under openbox).
+    kvarn_x.click_in_window(window, *point)
 
 
 def play(window):

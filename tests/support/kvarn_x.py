@@ -152,15 +152,18 @@ class Timeout(AssertionError):
     pass
 
 
-def wait_until(probe, timeout, what, describe=repr):
-    """Calls probe() until it gives a true value, which it returns; fails after timeout seconds.
+def wait_until(probe, timeout, what, describe=repr, alive=None):
+    """Calls probe() until it gives a true value, which it returns; fails after timeout seconds, or at once
+    when the process alive (a Popen) has ended.
 
-    probe may raise; the failure message then tells the last exception. describe turns the last value
-    into text for the failure message.
+    probe may raise RuntimeError or a subprocess error; the failure message then tells the last one. Other
+    exceptions end the wait. describe turns the last value into text for the failure message.
     """
     end = time.monotonic() + timeout
     last, error = None, None
     while True:
+        if alive is not None and alive.poll() is not None:
+            raise AssertionError("%s ended with %s while waiting for %s" % (alive.args[0], alive.returncode, what))
         try:
             last = probe()
             error = None
@@ -420,6 +423,17 @@ def click_screen(x, y):
     pointer_input([("move", x, y), ("press", 0), ("release", 0), ("settle",), ("move",) + PARK])
 
 
+def click_in_window(window, x, y):
+    """click_screen() at the coordinates x, y of a window's client area, wherever the window is now."""
+    left, top = window_geometry(window)[:2]
+    click_screen(left + x, top + y)
+
+
+def windows_of(pid):
+    """The shown windows of a process."""
+    return [int(v) for v in run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], check=False).split()]
+
+
 def compound_text_latin_cyrillic(data):
     """Decodes COMPOUND_TEXT that uses only ASCII and the ISO 8859-5 right half (as Qt writes it)."""
     out, charset = [], "latin-1"
@@ -637,6 +651,44 @@ def start_xvfb(log_path, timeout=START_TIMEOUT):
     return server, ":" + number.decode().strip()
 
 
+def stop_process(process, timeout=EXIT_TIMEOUT):
+    """Ends a process this test started, by its pid: asked first, killed when it does not go in time."""
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+# --- the accessibility bus ------------------------------------------------------------------------------------
+
+AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+def session_bus_name_owned(name):
+    # Asking whether a name has an owner starts nothing, unlike a call to it, which would let the session bus
+    # start a service of its own for the name.
+    ask = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+           "org.freedesktop.DBus.NameHasOwner", "string:" + name]
+    return "boolean true" in subprocess.run(ask, capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
+
+
+def start_accessibility_bus(timeout=START_TIMEOUT):
+    """The accessibility bus on the session bus of DBUS_SESSION_BUS_ADDRESS, answering when this returns (a
+    reader or a program that looks for it earlier would start one of its own); returns its launcher."""
+    launcher = subprocess.Popen([AT_SPI_BUS_LAUNCHER, "--launch-immediately"], stdin=subprocess.DEVNULL)
+    try:
+        wait_until(lambda: session_bus_name_owned("org.a11y.Bus"), timeout, "the accessibility bus",
+                   alive=launcher)
+    except BaseException:
+        stop_process(launcher)
+        raise
+    return launcher
+
+
 # --- the program under test ------------------------------------------------------------------------------
 
 
@@ -681,8 +733,7 @@ class App:
 
         def find():
             self.check_alive()
-            out = run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)], check=False)
-            ids = [int(v) for v in out.split()]
+            ids = windows_of(self.proc.pid)
             return ids[0] if len(ids) == 1 else None
 
         self.window = wait_until(find, START_TIMEOUT, "the window of %s to be shown" % self.path)
