@@ -6,15 +6,14 @@ bus on that session bus itself:
     scripts/with-x dbus-run-session -- /usr/bin/python3 tests/a11y/test_atspi.py
 
 The programs are the paths in the environment variables KVARN_ADD and KVARN_SUB; they are started with Qt's
-bridge forced on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) and clicked with xdotool, as a pupil would click them.
+bridge forced on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) and clicked through kvarn_x.App, as a pupil would click
+them. Their output lands in $KVARN_E2E_ARTIFACTS.
 Exits 77 (skipped) when a tool it needs is missing. Waits by polling against deadlines, never by fixed sleeps.
 """
 
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 import warnings
 
@@ -124,33 +123,20 @@ EVENTS = None
 
 
 class Program:
-    """One run of a program, found on the accessibility bus and on the display."""
+    """The accessible side of a program started by kvarn_x.App, whose window is shown."""
 
-    def __init__(self, variable):
-        self.path = os.environ.get(variable)
-        if not self.path or not os.access(self.path, os.X_OK):
-            raise unittest.SkipTest(variable + " does not name a program")
-        self.name = os.path.basename(self.path)
-        self.runtime = tempfile.mkdtemp(prefix="kvarn-a11y-")
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
-                   XDG_RUNTIME_DIR=self.runtime)
-        env.pop("QT_ACCESSIBILITY", None)
-        self.process = subprocess.Popen([self.path], env=env)
-        try:
-            self.app = wait_for(self._find_app, self.name + " on the accessibility bus", START_TIMEOUT)
-            self.frame = wait_for(self._find_frame, "the window in the tree", START_TIMEOUT)
-            self.window = wait_for(self._find_window, "the mapped window", START_TIMEOUT)
-            self.board = wait_for(self._find_board, "the shown board", START_TIMEOUT)
-            # The window is active and ready for clicks once the first cell holds the focus.
-            wait_for(lambda: states(self.board[0]).contains(pyatspi.STATE_FOCUSED),
-                     "the focus on the first cell", START_TIMEOUT)
-        except BaseException:
-            self.close()
-            raise
+    def __init__(self, app):
+        self.app = app
+        self.name = os.path.basename(app.path)
+        self.accessible = wait_for(self._find_app, self.name + " on the accessibility bus", START_TIMEOUT)
+        self.frame = wait_for(self._find_frame, "the window in the tree", START_TIMEOUT)
+        self.board = wait_for(self._find_board, "the shown board", START_TIMEOUT)
+        # The window is active and ready for clicks once the first cell holds the focus.
+        wait_for(lambda: states(self.board[0]).contains(pyatspi.STATE_FOCUSED),
+                 "the focus on the first cell", START_TIMEOUT)
 
     def _find_app(self):
-        if self.process.poll() is not None:
-            raise AssertionError(self.name + " ended early with " + str(self.process.returncode))
+        self.app.check_alive()
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
             if app is not None and app.name == self.name and app.childCount > 0:
@@ -158,14 +144,10 @@ class Program:
         return None
 
     def _find_frame(self):
-        for child in fresh(self.app):
+        for child in fresh(self.accessible):
             if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
                 return child
         return None
-
-    def _find_window(self):
-        found = kvarn_x.windows_of(self.process.pid)
-        return found[0] if found else None
 
     def _find_board(self):
         for child in fresh(self.frame):
@@ -201,24 +183,20 @@ class Program:
         return found if showing(found) else None
 
     def click(self, x, y):
-        kvarn_x.click_in_window(self.window, x, y)
+        self.app.click(x, y)
 
     def click_cell(self, row, col):
         # The bare box above the cell's text: a click there is a click on the cell.
         self.click(*kvarn_x.cell_fill_point(row, col))
 
-    def close(self):
-        kvarn_x.stop_process(self.process)
-        shutil.rmtree(self.runtime, ignore_errors=True)
 
-
-class TreeTest(unittest.TestCase):
-    variable = None
+class TreeTest(kvarn_x.AppCase):
     edition_text = None  # index into a TASK1 row: 2 addition, 3 subtraction
 
     def setUp(self):
-        self.program = Program(self.variable)
-        self.addCleanup(self.program.close)
+        if not os.environ.get(self.edition.env):
+            self.skipTest(self.edition.env + " does not name a program")
+        self.program = Program(self.launch()[0])
 
     def check_board(self):
         for index, (place, kind, add_text, sub_text) in enumerate(TASK1):
@@ -243,12 +221,12 @@ class TreeTest(unittest.TestCase):
 
 
 class AdditionTest(TreeTest):
-    variable = "KVARN_ADD"
+    edition = kvarn_x.ADD
     edition_text = 2
 
     def test_board_cells_tell_text_and_kind(self):
         # The shown board offers its twelve cells with their texts and kinds, and no blank cell.
-        self.assertEqual(fresh(self.program.frame).name, "КВАРНИКИ (Сложение десятичных дробей)")
+        self.assertEqual(fresh(self.program.frame).name, self.edition.title)
         self.assertEqual(self.program.board.childCount, len(TASK1))
         self.check_board()
 
@@ -303,12 +281,12 @@ class AdditionTest(TreeTest):
 
 
 class SubtractionTest(TreeTest):
-    variable = "KVARN_SUB"
+    edition = kvarn_x.SUB
     edition_text = 3
 
     def test_board_and_side_panel(self):
         # The subtraction window shows its own texts of task 1 from the start, with the same kinds and panel.
-        self.assertEqual(fresh(self.program.frame).name, "КВАРНИКИ (Вычитание десятичных дробей)")
+        self.assertEqual(fresh(self.program.frame).name, self.edition.title)
         self.check_board()
         self.check_side_panel()
 
@@ -337,6 +315,9 @@ def main():
             print("pyatspi is missing: " + str(error), file=sys.stderr)
             return SKIP
         pyatspi, GLib = atspi, glib
+        # The programs kvarn_x.App starts take the bridge from this environment.
+        os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        os.environ.pop("QT_ACCESSIBILITY", None)
         # pyatspi's own calls of libatspi's renamed functions, nothing this test could change.
         warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
         # Listening before any program starts, so that each one knows from its start what to send.
