@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Rule: the .deb installs both programs and their desktop integration, and depends on Qt and the Liberation fonts.
+# The .deb installs both programs and their desktop integration, and depends on Qt and the Liberation fonts.
 # Also: only under /usr, owned by root, binaries stripped; the fonts stand in for Arial and Times New Roman; a
 # changelog and a manual page per program (English and Russian); lintian, pedantic and with its hints, says nothing.
 import glob

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Rule: the committed icons are the current owl of assets/owl.svg, whole, unstretched, centred on a clear square.
+# The committed icons are the current owl of assets/owl.svg, whole, unstretched, centred on a clear square.
 # scripts/make-icons remakes them after the owl changes.
 import argparse
 import os

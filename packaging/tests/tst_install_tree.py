@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Rule: cmake --install puts both programs, menu entries, metainfo and icons under the prefix, valid and agreeing.
+# cmake --install puts both programs, menu entries, metainfo and icons under the prefix, valid and agreeing.
 # Nothing is written outside the prefix.
 import os
 import shutil

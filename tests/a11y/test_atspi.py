@@ -6,29 +6,23 @@ bus on that session bus itself:
     scripts/with-x dbus-run-session -- /usr/bin/python3 tests/a11y/test_atspi.py
 
 The programs are the paths in the environment variables KVARN_ADD and KVARN_SUB; they are started with Qt's
-bridge forced on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) and clicked with xdotool, as a pupil would click them.
+bridge forced on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) and clicked through kvarn_x.App, as a pupil would click
+them. Their output lands in $KVARN_E2E_ARTIFACTS.
 Exits 77 (skipped) when a tool it needs is missing. Waits by polling against deadlines, never by fixed sleeps.
 """
 
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
-import time
 import unittest
 import warnings
 
-# The end-to-end harness knows how to wait until the X server has delivered a click.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
-import e2e  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import kvarn_x  # noqa: E402
 
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+from kvarn_x import START_TIMEOUT, STEP_TIMEOUT  # noqa: E402
+
 SKIP = 77
-
-START_TIMEOUT = 60.0  # program start until its window is active and its tree readable
-STEP_TIMEOUT = 20.0  # one reaction to a click
-POLL = 0.02
 
 HELP_TEXT = (
     "     При выполнении работы следует нажать на фигуру с выражением задания "
@@ -53,28 +47,15 @@ TASK1 = [
     ((4, 4), RESULT, "20,2", "12,1"),
 ]
 BUTTONS = ["?", "задание 1", "задание 2", "задание 3", "выход"]
-HELP_BUTTON = (862 + 15, 84 + 15)  # window coordinates of the middle of "?"
+HELP_BUTTON = kvarn_x.centre(kvarn_x.BUTTON_HELP)
 
 pyatspi = None
 GLib = None
 
 
-def deadline_loop(timeout, what):
-    """Yields until the caller breaks out; fails the test when timeout seconds have passed."""
-    end = time.monotonic() + timeout
-    while True:
-        pump()
-        yield
-        if time.monotonic() > end:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(POLL)
-
-
 def wait_for(condition, what, timeout=STEP_TIMEOUT):
-    for _ in deadline_loop(timeout, what):
-        result = condition()
-        if result:
-            return result
+    """Waits until condition() is true, delivering the accessibility events that arrive meanwhile."""
+    return kvarn_x.wait_until(lambda: pump() or condition(), timeout, what)
 
 
 def pump():
@@ -142,33 +123,20 @@ EVENTS = None
 
 
 class Program:
-    """One run of a program, found on the accessibility bus and on the display."""
+    """The accessible side of a program started by kvarn_x.App, whose window is shown."""
 
-    def __init__(self, variable):
-        self.path = os.environ.get(variable)
-        if not self.path or not os.access(self.path, os.X_OK):
-            raise unittest.SkipTest(variable + " does not name a program")
-        self.name = os.path.basename(self.path)
-        self.runtime = tempfile.mkdtemp(prefix="kvarn-a11y-")
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
-                   XDG_RUNTIME_DIR=self.runtime)
-        env.pop("QT_ACCESSIBILITY", None)
-        self.process = subprocess.Popen([self.path], env=env)
-        try:
-            self.app = wait_for(self._find_app, self.name + " on the accessibility bus", START_TIMEOUT)
-            self.frame = wait_for(self._find_frame, "the window in the tree", START_TIMEOUT)
-            self.window = wait_for(self._find_window, "the mapped window", START_TIMEOUT)
-            self.board = wait_for(self._find_board, "the shown board", START_TIMEOUT)
-            # The window is active and ready for clicks once the first cell holds the focus.
-            wait_for(lambda: states(self.board[0]).contains(pyatspi.STATE_FOCUSED),
-                     "the focus on the first cell", START_TIMEOUT)
-        except BaseException:
-            self.close()
-            raise
+    def __init__(self, app):
+        self.app = app
+        self.name = os.path.basename(app.path)
+        self.accessible = wait_for(self._find_app, self.name + " on the accessibility bus", START_TIMEOUT)
+        self.frame = wait_for(self._find_frame, "the window in the tree", START_TIMEOUT)
+        self.board = wait_for(self._find_board, "the shown board", START_TIMEOUT)
+        # The window is active and ready for clicks once the first cell holds the focus.
+        wait_for(lambda: states(self.board[0]).contains(pyatspi.STATE_FOCUSED),
+                 "the focus on the first cell", START_TIMEOUT)
 
     def _find_app(self):
-        if self.process.poll() is not None:
-            raise AssertionError(self.name + " ended early with " + str(self.process.returncode))
+        self.app.check_alive()
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
             if app is not None and app.name == self.name and app.childCount > 0:
@@ -176,15 +144,10 @@ class Program:
         return None
 
     def _find_frame(self):
-        for child in fresh(self.app):
+        for child in fresh(self.accessible):
             if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
                 return child
         return None
-
-    def _find_window(self):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
-                               capture_output=True, text=True).stdout.split()
-        return found[0] if found else None
 
     def _find_board(self):
         for child in fresh(self.frame):
@@ -220,34 +183,20 @@ class Program:
         return found if showing(found) else None
 
     def click(self, x, y):
-        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"],
-                       check=True)
-        # openbox holds each press until it replays it, but not a pointer warp: the next click's warp would
-        # overtake this release and turn both into no click. Wait until the server has delivered it.
-        e2e.pointer_input([("settle",)])
+        self.app.click(x, y)
 
     def click_cell(self, row, col):
         # The bare box above the cell's text: a click there is a click on the cell.
-        self.click(16 + 164 * col + 80, 52 + 102 * row + 12)
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        self.click(*kvarn_x.cell_fill_point(row, col))
 
 
-class TreeTest(unittest.TestCase):
-    variable = None
+class TreeTest(kvarn_x.AppCase):
     edition_text = None  # index into a TASK1 row: 2 addition, 3 subtraction
 
     def setUp(self):
-        self.program = Program(self.variable)
-        self.addCleanup(self.program.close)
+        if not os.environ.get(self.edition.env):
+            self.skipTest(self.edition.env + " does not name a program")
+        self.program = Program(self.launch()[0])
 
     def check_board(self):
         for index, (place, kind, add_text, sub_text) in enumerate(TASK1):
@@ -272,12 +221,12 @@ class TreeTest(unittest.TestCase):
 
 
 class AdditionTest(TreeTest):
-    variable = "KVARN_ADD"
+    edition = kvarn_x.ADD
     edition_text = 2
 
     def test_board_cells_tell_text_and_kind(self):
         # The shown board offers its twelve cells with their texts and kinds, and no blank cell.
-        self.assertEqual(fresh(self.program.frame).name, "КВАРНИКИ (Сложение десятичных дробей)")
+        self.assertEqual(fresh(self.program.frame).name, self.edition.title)
         self.assertEqual(self.program.board.childCount, len(TASK1))
         self.check_board()
 
@@ -332,31 +281,14 @@ class AdditionTest(TreeTest):
 
 
 class SubtractionTest(TreeTest):
-    variable = "KVARN_SUB"
+    edition = kvarn_x.SUB
     edition_text = 3
 
     def test_board_and_side_panel(self):
         # The subtraction window shows its own texts of task 1 from the start, with the same kinds and panel.
-        self.assertEqual(fresh(self.program.frame).name, "КВАРНИКИ (Вычитание десятичных дробей)")
+        self.assertEqual(fresh(self.program.frame).name, self.edition.title)
         self.check_board()
         self.check_side_panel()
-
-
-def start_accessibility_bus():
-    """The accessibility bus of this session; it has to answer before pyatspi or a program looks for it."""
-    launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], stdin=subprocess.DEVNULL)
-    # Asking whether the name has an owner starts nothing, unlike a call to it, which would let the session
-    # bus start a launcher of its own.
-    ask = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-           "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
-    end = time.monotonic() + START_TIMEOUT
-    while "boolean true" not in subprocess.run(ask, capture_output=True, text=True).stdout:
-        if launcher.poll() is not None or time.monotonic() > end:
-            launcher.kill()
-            launcher.wait()
-            raise SystemExit("the accessibility bus did not start")
-        time.sleep(POLL)
-    return launcher
 
 
 def main():
@@ -365,13 +297,13 @@ def main():
         if shutil.which(tool) is None:
             print(tool + " is missing", file=sys.stderr)
             return SKIP
-    if not os.access(BUS_LAUNCHER, os.X_OK):
-        print(BUS_LAUNCHER + " is missing", file=sys.stderr)
+    if not os.access(kvarn_x.AT_SPI_BUS_LAUNCHER, os.X_OK):
+        print(kvarn_x.AT_SPI_BUS_LAUNCHER + " is missing", file=sys.stderr)
         return SKIP
     if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         print("needs an X display and a session bus: scripts/with-x dbus-run-session -- ...", file=sys.stderr)
         return 2
-    launcher = start_accessibility_bus()
+    launcher = kvarn_x.start_accessibility_bus()
     try:
         try:
             import gi
@@ -383,6 +315,9 @@ def main():
             print("pyatspi is missing: " + str(error), file=sys.stderr)
             return SKIP
         pyatspi, GLib = atspi, glib
+        # The programs kvarn_x.App starts take the bridge from this environment.
+        os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        os.environ.pop("QT_ACCESSIBILITY", None)
         # pyatspi's own calls of libatspi's renamed functions, nothing this test could change.
         warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
         # Listening before any program starts, so that each one knows from its start what to send.
@@ -390,12 +325,7 @@ def main():
         result = unittest.main(exit=False, verbosity=2).result
         return 0 if result.wasSuccessful() else 1
     finally:
-        launcher.terminate()
-        try:
-            launcher.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            launcher.kill()
-            launcher.wait()
+        kvarn_x.stop_process(launcher)
 
 
 if __name__ == "__main__":

@@ -255,14 +255,14 @@ void TestExerciseData::pairsEvaluateExactly()
 
 void TestExerciseData::numericTextsUsePlainCharacters()
 {
-    // Cell texts, written or designed, hold only digits, ',', ' ', '+' and '-', never a typographic minus.
+    // Cell texts, written or designed, hold only digits, ',', ' ', '+' and '-': no typographic minus
+    // (U+2212), no-break space or other look-alike, whose bytes all lie outside that set.
     const auto check = [](std::string_view text) {
         for (const char c : text) {
             const bool plain = (c >= '0' && c <= '9') || c == ',' || c == ' ' || c == '+' || c == '-';
             QVERIFY2(plain, qPrintable("unexpected character in \"" + Q(text) + "\""));
         }
         QVERIFY(!text.empty());
-        QVERIFY(text.find("\u2212") == std::string_view::npos);
     };
     for (const TEdition edition : kEditions) {
         for (const TTaskSheet &sheet : SetOf(edition).Tasks) {
@@ -322,15 +322,16 @@ void TestExerciseData::storedTexts()
 
 void TestExerciseData::roleCounts()
 {
-    // The board has six expression, six answer and thirteen blank positions.
+    // The board has six expression, six answer and thirteen blank positions; the blank boxes of a board are
+    // as many as RoleAt finds.
     std::map<TCellRole, int> counts;
     for (int row = 0; row < kBoardSize; ++row)
         for (int col = 0; col < kBoardSize; ++col)
             ++counts[RoleAt({row, col})];
     QCOMPARE(counts[rlExpression], kPairCount);
     QCOMPARE(counts[rlAnswer], kPairCount);
+    QCOMPARE(counts[rlBlank], 13);
     QCOMPARE(counts[rlBlank], kBlankCount);
-    QCOMPARE(kBlankCount, 13);
 }
 
 void TestExerciseData::roleAt_data()

@@ -208,8 +208,6 @@ private slots:
     void callsOutsideTheBoardChangeNothing();
     void newMatchIsOpen_data();
     void newMatchIsOpen();
-    void counterText_data();
-    void counterText();
 };
 
 void TestMatchRules::rules_data()
@@ -280,6 +278,9 @@ void TestMatchRules::rules_data()
     QTest::newRow("add red answer later matched")
         << add << "start 1; select 2; answer 3,3; select 1; answer 3,3" << 1 << 1 << "1"
         << "1" << pair1Solved;
+    QTest::newRow("add counter past nine shows two digits")
+        << add << "start 1; select 2; answer 3,3 x11" << 1 << 2 << "0"
+        << "11" << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Label7=10,5"};
     QTest::newRow("add red answer clicked again stays red")
         << add << "start 1; select 2; answer 3,3 x3" << 1 << 2 << "0"
         << "3" << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Label7=10,5"};
@@ -601,24 +602,6 @@ void TestMatchRules::newMatchIsOpen()
             for (const TCellRole role : {rlExpression, rlAnswer})
                 QCOMPARE(StatusName(state.Status({task, role, tag})), QString("open"));
     QCOMPARE(recorder.Log, QStringList{});
-}
-
-void TestMatchRules::counterText_data()
-{
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << 0 << "0";
-    QTest::newRow("one digit") << 6 << "6";
-    QTest::newRow("two digits without separator or padding") << 10 << "10";
-    QTest::newRow("largest count") << 2147483647 << "2147483647";
-}
-
-void TestMatchRules::counterText()
-{
-    // A counter shows its count as plain decimal digits.
-    QFETCH(int, count);
-    QFETCH(QString, text);
-    QCOMPARE(Q(CounterText(count)), text);
 }
 
 QTEST_GUILESS_MAIN(TestMatchRules)

@@ -11,13 +11,13 @@ after the first answer it counts (both counters are alike, so "1" looks the same
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e  # noqa: E402
-from e2e import BLANK, BTN_FACE, INACTIVE_CAPTION, RED, WHITE, role  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import kvarn_x  # noqa: E402
+from kvarn_x import BLANK, BTN_FACE, INACTIVE_CAPTION, RED, WHITE, role  # noqa: E402
 
-ALL_TEXTS = {cell: role(*cell) != BLANK for cell in e2e.CELLS}
-DONE = ("выполнено", e2e.PANEL_DONE)
-ERRORS = ("ошибки", e2e.PANEL_ERRORS)
+ALL_TEXTS = {cell: role(*cell) != BLANK for cell in kvarn_x.CELLS}
+DONE = ("выполнено", kvarn_x.PANEL_DONE)
+ERRORS = ("ошибки", kvarn_x.PANEL_ERRORS)
 
 
 def gap_points():
@@ -46,8 +46,8 @@ def check_gaps(img):
 def check_cell_edges(img):
     """Each cell shows a frame along its designed rectangle, with the white gap just outside it."""
     problems = []
-    for r, c in e2e.CELLS:
-        x0, y0, x1, y1 = e2e.cell_rect(r, c)
+    for r, c in kvarn_x.CELLS:
+        x0, y0, x1, y1 = kvarn_x.cell_rect(r, c)
         xm, ym = (x0 + x1) // 2, (y0 + y1) // 2
         edges = {
             "left": ([(x0 + d, ym) for d in range(3)], (x0 - 1, ym)),
@@ -55,7 +55,7 @@ def check_cell_edges(img):
             "top": ([(xm, y0 + d) for d in range(3)], (xm, y0 - 1)),
             "bottom": ([(xm, y1 - d) for d in range(3)], (xm, y1 + 1)),
         }
-        fill = e2e.cell_fill(img, r, c)[0]
+        fill = kvarn_x.cell_fill(img, r, c)[0]
         for name, (inside, outside) in edges.items():
             if img.pixel(*outside) != WHITE or all(img.pixel(*p) == fill for p in inside):
                 problems.append("(%d,%d) %s" % (r, c, name))
@@ -64,9 +64,9 @@ def check_cell_edges(img):
 
 def check_counter_shows_digit(img, counter):
     name, rect = counter
-    x0, y0, x1, y1 = e2e.inner(rect, 3)
+    x0, y0, x1, y1 = kvarn_x.inner(rect, 3)
     white = img.count(x0, y0, x1, y1, lambda p: p == WHITE)
-    dark = img.count(x0, y0, x1, y1, e2e.is_dark)
+    dark = img.count(x0, y0, x1, y1, kvarn_x.is_dark)
     total = (x1 - x0 + 1) * (y1 - y0 + 1)
     if white < 0.7 * total:
         return "counter \"%s\" is not white inside (%d of %d pixels white)" % (name, white, total)
@@ -78,7 +78,7 @@ def check_counter_shows_digit(img, counter):
 def counter_shows(img, counter, picture, what):
     """None when the counter shows the picture (of what, say "0"); else a complaint."""
     name, rect = counter
-    if e2e.counter_image(img, rect) == picture:
+    if kvarn_x.counter_image(img, rect) == picture:
         return None
     return "counter \"%s\" does not show %s" % (name, what)
 
@@ -86,7 +86,7 @@ def counter_shows(img, counter, picture, what):
 def counter_moved_from(img, counter, picture, what):
     """None when the counter no longer shows the picture (of what); else a complaint."""
     name, rect = counter
-    return None if e2e.counter_image(img, rect) != picture else "counter \"%s\" still shows %s" % (name, what)
+    return None if kvarn_x.counter_image(img, rect) != picture else "counter \"%s\" still shows %s" % (name, what)
 
 
 # Parts of the cells under the help box that lie clear of its texts and its button.
@@ -115,6 +115,19 @@ def combine(*problems):
     return "; ".join(found) or None
 
 
+def shows(counter, picture, what):
+    return lambda img: counter_shows(img, counter, picture, what)
+
+
+def moved_from(counter, picture, what):
+    return lambda img: counter_moved_from(img, counter, picture, what)
+
+
+def board_shows(fills, texts, *checks):
+    """A check of the cells' fills and (where given) texts, and of whatever else checks(img) complain about."""
+    return lambda img: combine(kvarn_x.check_cells(img, fills, texts), *(check(img) for check in checks))
+
+
 # Task 1's pair 1 solved: "4,7 + 5,8" (or "5,8 - 4,7") at (0,0) and its result at (3,3).
 SOLVED_PAIR_1 = {(0, 0): INACTIVE_CAPTION, (3, 3): BTN_FACE}
 EMPTIED_PAIR_1 = {(0, 0): False, (3, 3): False}
@@ -124,7 +137,7 @@ class BoardChecks:
     def first_view(self):
         """Starts the program; returns it, its first view and the picture of a counter showing "0"."""
         app, first = self.launch()
-        return app, first, e2e.counter_image(first, e2e.PANEL_DONE)
+        return app, first, kvarn_x.counter_image(first, kvarn_x.PANEL_DONE)
 
     def test_first_view(self):
         # The first view is task 1 as designed: cell colours, frames, gaps, texts and both counters alike.
@@ -132,12 +145,13 @@ class BoardChecks:
 
         def check(img):
             return combine(
-                e2e.check_cells(img, e2e.designed_fills(), ALL_TEXTS),
+                kvarn_x.check_cells(img, kvarn_x.designed_fills(), ALL_TEXTS),
                 check_gaps(img),
                 check_cell_edges(img),
                 check_counter_shows_digit(img, DONE),
                 check_counter_shows_digit(img, ERRORS),
-                counter_shows(img, ERRORS, e2e.counter_image(img, e2e.PANEL_DONE), "what \"выполнено\" does"),
+                counter_shows(img, ERRORS, kvarn_x.counter_image(img, kvarn_x.PANEL_DONE),
+                              "what \"выполнено\" does"),
             )
 
         app.wait_view(check, "first view")
@@ -145,158 +159,114 @@ class BoardChecks:
     def test_right_then_wrong_answer(self):
         # A right answer empties and swaps the pair and counts; the selection stays, so the next is wrong.
         app, first, zero = self.first_view()
-        app.click(*e2e.cell_label_point(0, 0))  # the label of the expression
+        app.click(*kvarn_x.cell_label_point(0, 0))  # the label of the expression
         # Clicks on a blank cell and on a counter select nothing.
-        app.click(*e2e.cell_bare_point(2, 2))
-        app.click_rect(e2e.PANEL_DONE)
-        app.click(*e2e.cell_bare_point(3, 3))  # its result, the bare part of the cell
+        app.click(*kvarn_x.cell_bare_point(2, 2))
+        app.click_rect(kvarn_x.PANEL_DONE)
+        app.click(*kvarn_x.cell_bare_point(3, 3))  # its result, the bare part of the cell
 
-        solved = changed(e2e.designed_fills(), SOLVED_PAIR_1)
+        solved = changed(kvarn_x.designed_fills(), SOLVED_PAIR_1)
         texts = changed(ALL_TEXTS, EMPTIED_PAIR_1)
 
-        def check_solved(img):
-            return combine(
-                e2e.check_cells(img, solved, texts),
-                counter_moved_from(img, DONE, zero, "0"),
-                check_counter_shows_digit(img, DONE),
-                counter_shows(img, ERRORS, zero, "0"),
-            )
+        after_right = app.wait_view(board_shows(solved, texts, moved_from(DONE, zero, "0"),
+                                                lambda img: check_counter_shows_digit(img, DONE),
+                                                shows(ERRORS, zero, "0")),
+                                    "after the right answer")
+        one = kvarn_x.counter_image(after_right, kvarn_x.PANEL_DONE)
 
-        after_right = app.wait_view(check_solved, "after the right answer")
-        one = e2e.counter_image(after_right, e2e.PANEL_DONE)
-
-        app.click(*e2e.cell_label_point(4, 4))  # another result while pair 1 stays selected
+        app.click(*kvarn_x.cell_label_point(4, 4))  # another result while pair 1 stays selected
         wrong = changed(solved, {(4, 4): RED})
 
-        def check_wrong(img):
-            return combine(
-                e2e.check_cells(img, wrong, texts),
-                counter_shows(img, DONE, one, "1 any more"),
-                counter_shows(img, ERRORS, one, "1 as \"выполнено\" does"),
-            )
-
-        app.wait_view(check_wrong, "after the wrong answer")
+        app.wait_view(board_shows(wrong, texts, shows(DONE, one, "1 any more"),
+                                  shows(ERRORS, one, "1 as \"выполнено\" does")),
+                      "after the wrong answer")
 
     def test_solved_pair_clicked_again(self):
         # A solved pair takes no further part: its answer clicked again, alone or under another selection,
         # changes nothing on screen and counts nothing. A later click that does show is the mark that the
         # clicks before it have been handled.
         app, first, zero = self.first_view()
-        app.click(*e2e.cell_label_point(0, 0))
-        app.click(*e2e.cell_bare_point(3, 3))
-        solved = changed(e2e.designed_fills(), SOLVED_PAIR_1)
+        app.click(*kvarn_x.cell_label_point(0, 0))
+        app.click(*kvarn_x.cell_bare_point(3, 3))
+        solved = changed(kvarn_x.designed_fills(), SOLVED_PAIR_1)
         texts = changed(ALL_TEXTS, EMPTIED_PAIR_1)
-        after = app.wait_view(lambda img: combine(e2e.check_cells(img, solved, texts),
-                                                  counter_moved_from(img, DONE, zero, "0")),
-                              "after the right answer")
-        one = e2e.counter_image(after, e2e.PANEL_DONE)
+        after = app.wait_view(board_shows(solved, texts, moved_from(DONE, zero, "0")), "after the right answer")
+        one = kvarn_x.counter_image(after, kvarn_x.PANEL_DONE)
 
         # A blank cell between, so that the same answer again is a click of its own, not a double-click.
-        app.click(*e2e.cell_bare_point(2, 2))
-        app.click(*e2e.cell_bare_point(3, 3))  # the same answer again, pair 1 still selected
-        app.click(*e2e.cell_label_point(4, 4))  # the mark: another result, wrong
+        app.click(*kvarn_x.cell_bare_point(2, 2))
+        app.click(*kvarn_x.cell_bare_point(3, 3))  # the same answer again, pair 1 still selected
+        app.click(*kvarn_x.cell_label_point(4, 4))  # the mark: another result, wrong
         marked = changed(solved, {(4, 4): RED})
 
-        def check_same_answer(img):
-            return combine(
-                e2e.check_cells(img, marked, texts),
-                counter_shows(img, DONE, one, "1 any more"),
-                counter_shows(img, ERRORS, one, "1"),
-            )
+        app.wait_view(board_shows(marked, texts, shows(DONE, one, "1 any more"), shows(ERRORS, one, "1")),
+                      "after the solved answer clicked again")
 
-        app.wait_view(check_same_answer, "after the solved answer clicked again")
-
-        app.click(*e2e.cell_bare_point(0, 1))  # pair 2
-        app.click(*e2e.cell_bare_point(3, 3))  # pair 1's solved answer under it
-        app.click(*e2e.cell_bare_point(4, 4))  # the mark: pair 2's own result
+        app.click(*kvarn_x.cell_bare_point(0, 1))  # pair 2
+        app.click(*kvarn_x.cell_bare_point(3, 3))  # pair 1's solved answer under it
+        app.click(*kvarn_x.cell_bare_point(4, 4))  # the mark: pair 2's own result
         both = changed(solved, {(0, 1): INACTIVE_CAPTION, (4, 4): BTN_FACE})
 
-        def check_other_selection(img):
-            return combine(
-                e2e.check_cells(img, both, changed(texts, {(0, 1): False, (4, 4): False})),
-                counter_moved_from(img, DONE, one, "1"),
-                counter_shows(img, ERRORS, one, "1 any more"),
-            )
-
-        app.wait_view(check_other_selection, "after the solved answer clicked under another selection")
+        app.wait_view(board_shows(both, changed(texts, {(0, 1): False, (4, 4): False}),
+                                  moved_from(DONE, one, "1"), shows(ERRORS, one, "1 any more")),
+                      "after the solved answer clicked under another selection")
 
     def test_answer_before_selection(self):
         # An answer clicked before any expression is wrong (red, text kept); matched later, it is solved.
         app, first, zero = self.first_view()
-        app.click(*e2e.cell_bare_point(3, 3))
-        red = changed(e2e.designed_fills(), {(3, 3): RED})
+        app.click(*kvarn_x.cell_bare_point(3, 3))
+        red = changed(kvarn_x.designed_fills(), {(3, 3): RED})
 
-        def check_red(img):
-            return combine(
-                e2e.check_cells(img, red, ALL_TEXTS),
-                counter_moved_from(img, ERRORS, zero, "0"),
-                counter_shows(img, DONE, zero, "0"),
-            )
+        after = app.wait_view(board_shows(red, ALL_TEXTS, moved_from(ERRORS, zero, "0"), shows(DONE, zero, "0")),
+                              "after an answer without selection")
+        one = kvarn_x.counter_image(after, kvarn_x.PANEL_ERRORS)
 
-        after = app.wait_view(check_red, "after an answer without selection")
-        one = e2e.counter_image(after, e2e.PANEL_ERRORS)
+        app.click(*kvarn_x.cell_bare_point(0, 0))
+        app.click(*kvarn_x.cell_label_point(3, 3))
+        solved = changed(kvarn_x.designed_fills(), SOLVED_PAIR_1)
 
-        app.click(*e2e.cell_bare_point(0, 0))
-        app.click(*e2e.cell_label_point(3, 3))
-        solved = changed(e2e.designed_fills(), SOLVED_PAIR_1)
-
-        def check_solved(img):
-            return combine(
-                e2e.check_cells(img, solved, changed(ALL_TEXTS, EMPTIED_PAIR_1)),
-                counter_shows(img, DONE, one, "1"),
-                counter_shows(img, ERRORS, one, "1"),
-            )
-
-        app.wait_view(check_solved, "after matching the red answer")
+        app.wait_view(board_shows(solved, changed(ALL_TEXTS, EMPTIED_PAIR_1), shows(DONE, one, "1"),
+                                  shows(ERRORS, one, "1")),
+                      "after matching the red answer")
 
     def test_double_click_counts_once(self):
         # A double-click on an answer with the wrong selection is one wrong answer, not two.
         app, first, zero = self.first_view()
-        app.click(*e2e.cell_label_point(0, 0))
-        app.click(*e2e.cell_bare_point(3, 3))
+        app.click(*kvarn_x.cell_label_point(0, 0))
+        app.click(*kvarn_x.cell_bare_point(3, 3))
         after = app.wait_view(lambda img: counter_moved_from(img, DONE, zero, "0"), "after the right answer")
-        one = e2e.counter_image(after, e2e.PANEL_DONE)
+        one = kvarn_x.counter_image(after, kvarn_x.PANEL_DONE)
 
-        app.double_click(*e2e.cell_bare_point(4, 4))
+        app.double_click(*kvarn_x.cell_bare_point(4, 4))
         # Opening the help box afterwards is a mark in the event stream: once it shows, the double-click has
         # been handled completely.
-        app.click_rect(e2e.BUTTON_HELP)
+        app.click_rect(kvarn_x.BUTTON_HELP)
 
-        def check(img):
-            return combine(
-                check_help_open(img),
-                e2e.check_cells(img, {(4, 4): RED}),
-                counter_shows(img, ERRORS, one, "1"),
-            )
-
-        app.wait_view(check, "after a double-click on a wrong answer")
+        app.wait_view(board_shows({(4, 4): RED}, None, check_help_open, shows(ERRORS, one, "1")),
+                      "after a double-click on a wrong answer")
 
     def test_task_switch(self):
         # A task button shows its own task fresh, no selection carried over; "задание 1" restores task 1.
         app, first, zero = self.first_view()
 
         def caption(img):
-            return img.region(*e2e.inner(e2e.PANEL_CAPTION, 0))
+            return img.region(*kvarn_x.inner(kvarn_x.PANEL_CAPTION, 0))
 
-        def check_fresh(img):
-            return combine(
-                e2e.check_cells(img, e2e.designed_fills(), ALL_TEXTS),
-                counter_shows(img, DONE, zero, "0"),
-                counter_shows(img, ERRORS, zero, "0"),
-            )
+        check_fresh = board_shows(kvarn_x.designed_fills(), ALL_TEXTS, shows(DONE, zero, "0"),
+                                  shows(ERRORS, zero, "0"))
 
         captions = [caption(first)]
         # Play task 1 a little: one pair solved, one answer red.
-        app.click(*e2e.cell_label_point(0, 0))
-        app.click(*e2e.cell_bare_point(3, 3))
-        app.click(*e2e.cell_bare_point(4, 4))
-        played = changed(e2e.designed_fills(), changed(SOLVED_PAIR_1, {(4, 4): RED}))
-        app.wait_view(lambda img: e2e.check_cells(img, played), "task 1 after two answers")
+        app.click(*kvarn_x.cell_label_point(0, 0))
+        app.click(*kvarn_x.cell_bare_point(3, 3))
+        app.click(*kvarn_x.cell_bare_point(4, 4))
+        played = changed(kvarn_x.designed_fills(), changed(SOLVED_PAIR_1, {(4, 4): RED}))
+        app.wait_view(lambda img: kvarn_x.check_cells(img, played), "task 1 after two answers")
 
         for task in (2, 3):
             # Leave a selection behind: pair 2 of the task before.
-            app.click(*e2e.cell_bare_point(*e2e.expression_cell(2)))
-            app.click_rect(e2e.BUTTON_TASK[task])
+            app.click(*kvarn_x.cell_bare_point(*kvarn_x.expression_cell(2)))
+            app.click_rect(kvarn_x.BUTTON_TASK[task])
 
             def check_new_task(img):
                 known = caption(img) in captions
@@ -306,23 +276,21 @@ class BoardChecks:
             captions.append(caption(shown))
 
             # The selection left behind does not count: pair 2's answer of this task is wrong.
-            stale_answer = e2e.answer_cell(task, 2)
-            app.click(*e2e.cell_bare_point(*stale_answer))
+            stale_answer = kvarn_x.answer_cell(task, 2)
+            app.click(*kvarn_x.cell_bare_point(*stale_answer))
             # (3,3) is task 1's answer to (0,0), but not this task's; its own is elsewhere.
-            own_answer = e2e.answer_cell(task, 1)
-            app.click(*e2e.cell_bare_point(0, 0))
-            app.click(*e2e.cell_bare_point(3, 3))
-            app.click(*e2e.cell_bare_point(*own_answer))
-            after = changed(e2e.designed_fills(),
+            own_answer = kvarn_x.answer_cell(task, 1)
+            app.click(*kvarn_x.cell_bare_point(0, 0))
+            app.click(*kvarn_x.cell_bare_point(3, 3))
+            app.click(*kvarn_x.cell_bare_point(*own_answer))
+            after = changed(kvarn_x.designed_fills(),
                             {stale_answer: RED, (3, 3): RED, (0, 0): INACTIVE_CAPTION, own_answer: BTN_FACE})
             texts = changed(ALL_TEXTS, {(0, 0): False, own_answer: False})
 
-            def check_played(img):
-                return combine(e2e.check_cells(img, after, texts), counter_moved_from(img, DONE, zero, "0"))
+            app.wait_view(board_shows(after, texts, moved_from(DONE, zero, "0")),
+                          "task %d after its answers" % task)
 
-            app.wait_view(check_played, "task %d after its answers" % task)
-
-        app.click_rect(e2e.BUTTON_TASK[1])
+        app.click_rect(kvarn_x.BUTTON_TASK[1])
 
         def check_task1(img):
             own = caption(img) == captions[0]
@@ -333,24 +301,24 @@ class BoardChecks:
     def test_help_box(self):
         # "?" opens a box that hides and blocks only the cells beneath; "закрыть" closes it; selection stays.
         app, first, zero = self.first_view()
-        app.click(*e2e.cell_label_point(0, 0))  # select pair 1
-        app.click_rect(e2e.BUTTON_HELP)
+        app.click(*kvarn_x.cell_label_point(0, 0))  # select pair 1
+        app.click_rect(kvarn_x.BUTTON_HELP)
 
-        hx, hy, hw, hh = e2e.HELP_BOX
+        hx, hy, hw, hh = kvarn_x.HELP_BOX
         # Rows 0 and 4 and column 4 lie outside the box.
-        outside = {cell: fill for cell, fill in e2e.designed_fills().items()
+        outside = {cell: fill for cell, fill in kvarn_x.designed_fills().items()
                    if cell[0] in (0, 4) or cell[1] == 4}
         outside_texts = {cell: True for cell in outside if role(*cell) != BLANK}
         right_of_box = [(x, y) for x in range(545, 660, 8) for y in (370, 380, 440, 450)]  # in cell (3,3)
 
         def check_open(img):
             frame_x = [x for x in range(hx + hw - 4, hx + hw) if img.pixel(x, hy + 150) != WHITE]
-            colour = e2e.majority(img, right_of_box)[0]
+            colour = kvarn_x.majority(img, right_of_box)[0]
             return combine(
                 check_help_open(img),
-                e2e.check_cells(img, outside, outside_texts),
+                kvarn_x.check_cells(img, outside, outside_texts),
                 None if colour == INACTIVE_CAPTION else "the uncovered part of (3,3) is %s" % (colour,),
-                None if img.count(32, 210, 500, 320, e2e.is_dark) > 200 else "no help text in the box",
+                None if img.count(32, 210, 500, 320, kvarn_x.is_dark) > 200 else "no help text in the box",
                 None if frame_x else "no frame at the right edge of the help box (x %d)" % (hx + hw - 1),
                 None if img.pixel(hx + hw + 2, 400) == INACTIVE_CAPTION else "the help box is too wide",
             )
@@ -359,17 +327,17 @@ class BoardChecks:
 
         # Covered cell (1,0) (pair 4) cannot be clicked through the box; the uncovered answer (2,4) can.
         app.click(40, 240)
-        app.click(*e2e.cell_bare_point(2, 4))
-        app.wait_view(lambda img: e2e.check_cells(img, {(2, 4): RED}), "uncovered answer clicked, help open")
+        app.click(*kvarn_x.cell_bare_point(2, 4))
+        app.wait_view(lambda img: kvarn_x.check_cells(img, {(2, 4): RED}), "uncovered answer clicked, help open")
 
-        app.click_rect(e2e.BUTTON_HELP_CLOSE)
-        closed = changed(e2e.designed_fills(), {(2, 4): RED})
-        app.wait_view(lambda img: e2e.check_cells(img, closed, ALL_TEXTS), "help box closed")
+        app.click_rect(kvarn_x.BUTTON_HELP_CLOSE)
+        closed = changed(kvarn_x.designed_fills(), {(2, 4): RED})
+        app.wait_view(lambda img: kvarn_x.check_cells(img, closed, ALL_TEXTS), "help box closed")
 
-        app.click(*e2e.cell_bare_point(3, 3))  # pair 1 is still selected
+        app.click(*kvarn_x.cell_bare_point(3, 3))  # pair 1 is still selected
         solved = changed(closed, SOLVED_PAIR_1)
         texts = changed(ALL_TEXTS, EMPTIED_PAIR_1)
-        app.wait_view(lambda img: e2e.check_cells(img, solved, texts), "answer after closing the help box")
+        app.wait_view(lambda img: kvarn_x.check_cells(img, solved, texts), "answer after closing the help box")
 
     def test_keys_at_start(self):
         # At start no button has the focus (Space and Enter press nothing); the first Tab reaches "?".
@@ -377,23 +345,15 @@ class BoardChecks:
         app.activate()
         app.key("space", "Return", "KP_Enter")
         # The clicks come after the keys in the event stream: once they show, the keys have been handled.
-        app.click(*e2e.cell_bare_point(0, 0))
-        app.click(*e2e.cell_bare_point(3, 3))
-        solved = changed(e2e.designed_fills(), SOLVED_PAIR_1)
-        app.wait_view(lambda img: e2e.check_cells(img, solved), "keys then a right answer")
+        app.click(*kvarn_x.cell_bare_point(0, 0))
+        app.click(*kvarn_x.cell_bare_point(3, 3))
+        solved = changed(kvarn_x.designed_fills(), SOLVED_PAIR_1)
+        app.wait_view(lambda img: kvarn_x.check_cells(img, solved), "keys then a right answer")
 
         app.activate()
         app.key("Tab", "space")
         app.wait_view(check_help_open, "help box opened by Tab and Space")
 
 
-class AddBoard(BoardChecks, e2e.AppCase):
-    edition = e2e.ADD
-
-
-class SubBoard(BoardChecks, e2e.AppCase):
-    edition = e2e.SUB
-
-
 if __name__ == "__main__":
-    e2e.main()
+    kvarn_x.main(BoardChecks)

@@ -8,12 +8,12 @@ and no question. Run through scripts/with-x; programs from KVARN_ADD and KVARN_S
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import kvarn_x  # noqa: E402
 
 
 def exit_button(app):
-    app.click_rect(e2e.BUTTON_EXIT)
+    app.click_rect(kvarn_x.BUTTON_EXIT)
 
 
 def alt_f4(app):
@@ -25,14 +25,15 @@ def alt_f4(app):
 def close_box(app):
     # As a hand clicks it: the pointer rests on the box, the button is held a moment. xfwm4 takes no click on
     # its close box that is pressed and released at once.
-    x, y = e2e.close_button(app.frame)
+    x, y = kvarn_x.close_button(app.frame)
     app.check_alive()
-    e2e.pointer_input([("move", x, y), ("press", 300), ("release", 200), ("settle",), ("move",) + e2e.PARK])
+    kvarn_x.pointer_input([("move", x, y), ("press", 300), ("release", 200), ("settle",),
+                           ("move",) + kvarn_x.PARK])
 
 
 def window_manager_request(app):
     # What a taskbar or the window menu does: ask openbox, which sends WM_DELETE_WINDOW to the program.
-    e2e.close_window_via_wm(app.window)
+    kvarn_x.close_window_via_wm(app.window)
 
 
 CLOSE_WAYS = {
@@ -49,13 +50,13 @@ class CloseChecks:
         CLOSE_WAYS[way](app)
         try:
             code = app.wait_exit()
-        except e2e.Timeout as e:
+        except kvarn_x.Timeout as e:
             # Say what the screen and openbox showed, to tell a deaf program from a lost gesture.
             name = "%s-%s-screen.png" % (self.edition.key, self._testMethodName)
             shot = os.path.join(self.artifacts(), name)
-            e2e.screenshot().save_png(shot)
+            kvarn_x.screenshot().save_png(shot)
             self.fail("%s; active window %s, this window %s, managed windows %s; screen %s; program output %s"
-                      % (e, e2e.active_window(), app.window, e2e.client_list(), shot, app.log_path))
+                      % (e, kvarn_x.active_window(), app.window, kvarn_x.client_list(), shot, app.log_path))
         self.assertEqual(code, 0, "exit code after closing by %s; output: %s" % (way, app.output() or "none"))
         print("\n    %s: closing by %s ends the program with exit code 0"
               % (os.environ.get("WITH_X_WM", "openbox"), way), flush=True)
@@ -74,13 +75,5 @@ for _way in CLOSE_WAYS:
     setattr(CloseChecks, "test_close_by_" + _way, _close_test(_way))
 
 
-class AddClose(CloseChecks, e2e.AppCase):
-    edition = e2e.ADD
-
-
-class SubClose(CloseChecks, e2e.AppCase):
-    edition = e2e.SUB
-
-
 if __name__ == "__main__":
-    e2e.main()
+    kvarn_x.main(CloseChecks)

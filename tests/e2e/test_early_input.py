@@ -9,9 +9,9 @@ import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e  # noqa: E402
-from e2e import WHITE  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import kvarn_x  # noqa: E402
+from kvarn_x import WHITE  # noqa: E402
 
 # Inside the help box when it is open; cells of the board when it is closed.
 HELP_COVERED = [(60, 200), (200, 250), (350, 300), (300, 440)]
@@ -22,10 +22,10 @@ def help_open(img):
     shown = [p for p in HELP_COVERED if img.pixel(*p) != WHITE]
     if shown:
         return "help box not open: the board still shows at %s" % shown
-    if img.count(*HELP_TEXT_AREA, e2e.is_dark) < 200:
+    if img.count(*HELP_TEXT_AREA, kvarn_x.is_dark) < 200:
         return "the help box shows no help text"
-    close = e2e.inner(e2e.BUTTON_HELP_CLOSE)
-    if img.count(*close, e2e.is_dark) == 0:
+    close = kvarn_x.inner(kvarn_x.BUTTON_HELP_CLOSE)
+    if img.count(*close, kvarn_x.is_dark) == 0:
         return "the help box shows no \"закрыть\""
     return None
 
@@ -36,8 +36,8 @@ def help_closed(img):
 
 
 def fast(args):
-    """A command run without the checks of e2e.run: this path is raced against the program."""
-    return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=e2e.STEP_TIMEOUT,
+    """A command run without the checks of kvarn_x.run: this path is raced against the program."""
+    return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=kvarn_x.STEP_TIMEOUT,
                           check=False).stdout.decode(errors="replace")
 
 
@@ -46,7 +46,7 @@ class EarlyInputChecks:
         """Starts the program and returns as soon as its window is viewable (and, with focused, has the
         keyboard focus), without waiting for it to be painted."""
         name = "%s-%s" % (self.edition.key, self._testMethodName)
-        app = e2e.App(self.edition, self.artifacts(), name)
+        app = kvarn_x.App(self.edition, self.artifacts(), name)
         self.addCleanup(app.stop)
 
         def mapped():
@@ -58,17 +58,18 @@ class EarlyInputChecks:
                 return None
             return int(ids[0])
 
-        app.window = e2e.wait_until(mapped, e2e.START_TIMEOUT, "the window to be mapped", describe=lambda _: "")
-        app.origin = e2e.window_geometry(app.window)[:2]
+        app.window = kvarn_x.wait_until(mapped, kvarn_x.START_TIMEOUT, "the window to be mapped",
+                                        describe=lambda _: "")
+        app.origin = kvarn_x.window_geometry(app.window)[:2]
         return app
 
     def test_click_at_map(self):
         # "?" clicked the moment the window maps opens the whole help box (text and "закрыть"), and its
         # "закрыть" then closes it.
         app = self.launch_until_mapped()
-        app.click_rect(e2e.BUTTON_HELP)
-        app.wait_view(help_open, "help box opened by a click at the map", e2e.START_TIMEOUT)
-        app.click_rect(e2e.BUTTON_HELP_CLOSE)
+        app.click_rect(kvarn_x.BUTTON_HELP)
+        app.wait_view(help_open, "help box opened by a click at the map", kvarn_x.START_TIMEOUT)
+        app.click_rect(kvarn_x.BUTTON_HELP_CLOSE)
         app.wait_view(help_closed, "help box closed by its \"закрыть\"")
 
     def test_tab_at_map(self):
@@ -76,19 +77,11 @@ class EarlyInputChecks:
         # three tasks, "выход", both "закрыть" and "?" again, so the eighth Tab and Space open the help box.
         app = self.launch_until_mapped(focused=True)
         app.key(*(["Tab"] * 8 + ["space"]))
-        app.wait_view(help_open, "help box opened by the eighth Tab and Space", e2e.START_TIMEOUT)
+        app.wait_view(help_open, "help box opened by the eighth Tab and Space", kvarn_x.START_TIMEOUT)
         # Back from "?" to the "закрыть" of the help box, which closes it.
         app.key("shift+Tab", "space")
         app.wait_view(help_closed, "help box closed by Shift+Tab and Space")
 
 
-class AddEarlyInput(EarlyInputChecks, e2e.AppCase):
-    edition = e2e.ADD
-
-
-class SubEarlyInput(EarlyInputChecks, e2e.AppCase):
-    edition = e2e.SUB
-
-
 if __name__ == "__main__":
-    e2e.main()
+    kvarn_x.main(EarlyInputChecks)

@@ -15,8 +15,8 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import kvarn_x  # noqa: E402
 
 # _MOTIF_WM_HINTS: flags, functions, decorations
 MWM_HINTS_FUNCTIONS, MWM_HINTS_DECORATIONS = 1, 2
@@ -64,17 +64,17 @@ class WindowChecks:
     def test_caption(self):
         # The title bar shows the edition's caption, in both the EWMH and the ICCCM name.
         app, _ = self.launch()
-        net_name = e2e.prop_bytes(app.window, "_NET_WM_NAME")
+        net_name = kvarn_x.prop_bytes(app.window, "_NET_WM_NAME")
         self.assertIsNotNone(net_name, "_NET_WM_NAME is not set")
         self.assertEqual(net_name.decode("utf-8"), self.edition.title)
 
-        kind = e2e.prop_text(app.window, "WM_NAME").split("(", 1)[-1].split(")", 1)[0]
-        raw = e2e.prop_bytes(app.window, "WM_NAME")
+        kind = kvarn_x.prop_text(app.window, "WM_NAME").split("(", 1)[-1].split(")", 1)[0]
+        raw = kvarn_x.prop_bytes(app.window, "WM_NAME")
         self.assertIsNotNone(raw, "WM_NAME is not set")
         if kind == "UTF8_STRING":
             name = raw.decode("utf-8")
         elif kind == "COMPOUND_TEXT":
-            name = e2e.compound_text_latin_cyrillic(raw)
+            name = kvarn_x.compound_text_latin_cyrillic(raw)
         else:
             self.fail("WM_NAME has type %s, which cannot carry the Cyrillic caption" % kind)
         self.assertEqual(name, self.edition.title)
@@ -82,7 +82,7 @@ class WindowChecks:
     def test_icon_is_the_owl(self):
         # The window's icon is the owl at every size of the menu entries' icons, not the toolkit's pictogram.
         app, _ = self.launch()
-        out = e2e.run(["xprop", "-len", "100000000", "-id", str(app.window), "-notype",
+        out = kvarn_x.run(["xprop", "-len", "100000000", "-id", str(app.window), "-notype",
                        "-f", "_NET_WM_ICON", "32c", " = $0+", "_NET_WM_ICON"])
         self.assertIn("=", out, "_NET_WM_ICON is not set")
         values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
@@ -101,85 +101,87 @@ class WindowChecks:
         # class names the program, as the menu entry's StartupWMClass expects, so desktops match the two.
         app, _ = self.launch()
         program = "kvarn_" + self.edition.key
-        self.assertEqual(e2e.prop_text(app.window, "WM_ICON_NAME"), 'WM_ICON_NAME(STRING) = "%s"' % program)
-        net_icon_name = e2e.prop_bytes(app.window, "_NET_WM_ICON_NAME")
+        self.assertEqual(kvarn_x.prop_text(app.window, "WM_ICON_NAME"), 'WM_ICON_NAME(STRING) = "%s"' % program)
+        net_icon_name = kvarn_x.prop_bytes(app.window, "_NET_WM_ICON_NAME")
         self.assertIsNotNone(net_icon_name, "_NET_WM_ICON_NAME is not set")
         self.assertEqual(net_icon_name.decode("utf-8"), program)
-        self.assertEqual(e2e.prop_bytes(app.window, "_NET_WM_NAME").decode("utf-8"), self.edition.title)
+        self.assertEqual(kvarn_x.prop_bytes(app.window, "_NET_WM_NAME").decode("utf-8"), self.edition.title)
 
-        self.assertEqual(e2e.prop_text(app.window, "WM_CLASS"), 'WM_CLASS(STRING) = "%s", "%s"' % (program, program))
+        self.assertEqual(kvarn_x.prop_text(app.window, "WM_CLASS"),
+                         'WM_CLASS(STRING) = "%s", "%s"' % (program, program))
         with open(DESKTOP_ENTRY % self.edition.key, encoding="utf-8") as f:
             self.assertIn("StartupWMClass=%s\n" % program, f.read())
 
     def test_place_and_size(self):
         # The frame's outer top-left corner is first shown at (130, 60); the client area is 1037 x 573.
         app, first = self.launch()
-        x, y, w, h, _ = e2e.window_geometry(app.window)
-        self.assertEqual((w, h), e2e.CLIENT_SIZE, "client area size")
-        self.assertEqual((first.width, first.height), e2e.CLIENT_SIZE, "screenshot size")
+        x, y, w, h, _ = kvarn_x.window_geometry(app.window)
+        self.assertEqual((w, h), kvarn_x.CLIENT_SIZE, "client area size")
+        self.assertEqual((first.width, first.height), kvarn_x.CLIENT_SIZE, "screenshot size")
 
-        fx, fy, _, _, border = e2e.window_geometry(app.frame)
-        left, right, top, bottom = e2e.prop_cardinals(app.window, "_NET_FRAME_EXTENTS")
+        fx, fy, _, _, border = kvarn_x.window_geometry(app.frame)
+        left, right, top, bottom = kvarn_x.prop_cardinals(app.window, "_NET_FRAME_EXTENTS")
         outer, by_extents = (fx - border, fy - border), (x - left, y - top)
         # fluxbox puts the frame inside its border at (130, 60), one pixel off, and leaves the border out of
         # its frame extents.
         print("\n    outer corner of the frame %s, client area %s minus frame extents %s"
               % (outer, (x, y), by_extents))
-        report(self, "position", outer == e2e.FRAME_POS and by_extents == e2e.FRAME_POS)
+        report(self, "position", outer == kvarn_x.FRAME_POS and by_extents == kvarn_x.FRAME_POS)
         if wm_name() == "openbox":
             # Under openbox's default theme, which scripts/with-x uses.
-            self.assertEqual((x, y), e2e.CLIENT_POS, "client area on the screen")
+            self.assertEqual((x, y), kvarn_x.CLIENT_POS, "client area on the screen")
 
     def test_not_resizable(self):
         # The window has one fixed size: min and max size hints 1037 x 573, so openbox offers no resizing.
         app, _ = self.launch()
-        hints = e2e.prop_text(app.window, "WM_NORMAL_HINTS")
+        hints = kvarn_x.prop_text(app.window, "WM_NORMAL_HINTS")
 
         def size(label):
             m = re.search(r"program \w+ %s size: (\d+) by (\d+)" % label, hints)  # as xprop prints it
             self.assertIsNotNone(m, "WM_NORMAL_HINTS has no %s size: %s" % (label, hints))
             return (int(m.group(1)), int(m.group(2)))
 
-        self.assertEqual(size("minimum"), e2e.CLIENT_SIZE, "minimum size hint")
-        self.assertEqual(size("maximum"), e2e.CLIENT_SIZE, "maximum size hint")
+        self.assertEqual(size("minimum"), kvarn_x.CLIENT_SIZE, "minimum size hint")
+        self.assertEqual(size("maximum"), kvarn_x.CLIENT_SIZE, "maximum size hint")
 
-        actions = e2e.prop_atoms(app.window, "_NET_WM_ALLOWED_ACTIONS")
+        actions = kvarn_x.prop_atoms(app.window, "_NET_WM_ALLOWED_ACTIONS")
         self.assertIn("_NET_WM_ACTION_CLOSE", actions)
         resizable = {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}
         report(self, "fixed_size", not resizable & set(actions)
-               and e2e.window_geometry(app.window)[2:4] == e2e.CLIENT_SIZE)
+               and kvarn_x.window_geometry(app.window)[2:4] == kvarn_x.CLIENT_SIZE)
         report(self, "no_minimise", "_NET_WM_ACTION_MINIMIZE" not in actions)
 
     def check_returns_to_its_size(self, app, what):
         def size():
-            return tuple(e2e.window_geometry(app.window)[2:4])
+            return tuple(kvarn_x.window_geometry(app.window)[2:4])
 
-        e2e.wait_until(lambda: size() == e2e.CLIENT_SIZE, e2e.STEP_TIMEOUT,
-                       "the window to be %dx%d again after %s" % (e2e.CLIENT_SIZE + (what,)),
+        kvarn_x.wait_until(lambda: size() == kvarn_x.CLIENT_SIZE, kvarn_x.STEP_TIMEOUT,
+                       "the window to be %dx%d again after %s" % (kvarn_x.CLIENT_SIZE + (what,)),
                        describe=lambda _: "size %s" % (size(),))
         # Once back it stays: the program and the window manager do not take turns.
         for _ in range(10):
             time.sleep(0.1)
-            self.assertEqual(size(), e2e.CLIENT_SIZE, "size after %s" % what)
+            self.assertEqual(size(), kvarn_x.CLIENT_SIZE, "size after %s" % what)
         app.check_alive()
 
     def test_resized_by_request_returns(self):
         # A programmatic resize that the window manager grants anyway (icewm does) is undone once by the
         # program; where the window manager refuses it, nothing changes.
         app, _ = self.launch()
-        e2e.run(["xdotool", "windowsize", str(app.window), "600", "400"])
+        kvarn_x.run(["xdotool", "windowsize", str(app.window), "600", "400"])
         self.check_returns_to_its_size(app, "a request for 600x400")
 
     def test_maximised_by_request_returns(self):
         # A request to maximise, as a taskbar sends it (fluxbox grants it), ends with the window at its size.
         app, _ = self.launch()
-        e2e.request_window_state(app.window, True, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
+        kvarn_x.request_window_state(app.window, True, "_NET_WM_STATE_MAXIMIZED_VERT",
+                                     "_NET_WM_STATE_MAXIMIZED_HORZ")
         self.check_returns_to_its_size(app, "a request to maximise")
 
     def test_no_minimise_or_maximise_box(self):
         # The window asks for a close box and no minimise or maximise box or function (Motif hints).
         app, _ = self.launch()
-        values = e2e.prop_cardinals(app.window, "_MOTIF_WM_HINTS")
+        values = kvarn_x.prop_cardinals(app.window, "_MOTIF_WM_HINTS")
         self.assertIsNotNone(values, "_MOTIF_WM_HINTS is not set")
         flags, functions, decorations = values[:3]
         self.assertTrue(flags & MWM_HINTS_FUNCTIONS, "no functions in _MOTIF_WM_HINTS %s" % values)
@@ -203,47 +205,47 @@ class WindowChecks:
 
         def end_other():
             other.kill()
-            other.wait(e2e.EXIT_TIMEOUT)
+            other.wait(kvarn_x.EXIT_TIMEOUT)
             for w in others:
-                e2e.wait_unmanaged(w)
+                kvarn_x.wait_unmanaged(w)
 
         self.addCleanup(end_other)
 
         def other_window():
-            out = e2e.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title], check=False)
+            out = kvarn_x.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title], check=False)
             out = out.split()
-            if out and e2e.prop_cardinals(int(out[0]), "_NET_FRAME_EXTENTS") is not None:
+            if out and kvarn_x.prop_cardinals(int(out[0]), "_NET_FRAME_EXTENTS") is not None:
                 return int(out[0])
             return None
 
-        owin = e2e.wait_until(other_window, e2e.START_TIMEOUT, "the other window to be shown")
+        owin = kvarn_x.wait_until(other_window, kvarn_x.START_TIMEOUT, "the other window to be shown")
         others.append(owin)
 
         def other_active():
-            if e2e.active_window() == owin:
+            if kvarn_x.active_window() == owin:
                 return True
-            e2e.run(["xdotool", "windowactivate", str(owin)], check=False)
+            kvarn_x.run(["xdotool", "windowactivate", str(owin)], check=False)
             return False
 
-        e2e.wait_until(other_active, e2e.STEP_TIMEOUT, "the other window to become active")
+        kvarn_x.wait_until(other_active, kvarn_x.STEP_TIMEOUT, "the other window to become active")
         return owin
 
     def test_stays_on_top(self):
         # The window stays in front of another program's window, also while that one is active.
         app, first = self.launch()
-        self.assertIn("_NET_WM_STATE_ABOVE", e2e.prop_atoms(app.window, "_NET_WM_STATE"))
+        self.assertIn("_NET_WM_STATE_ABOVE", kvarn_x.prop_atoms(app.window, "_NET_WM_STATE"))
         owin = self.show_other_window()
-        ox, oy, ow, oh, _ = e2e.window_geometry(owin)
+        ox, oy, ow, oh, _ = kvarn_x.window_geometry(owin)
         cx, cy = app.origin
         # The overlap, in client coordinates, clipped to the board.
         x0, y0 = max(ox, cx) - cx, max(oy, cy) - cy
         x1, y1 = min(ox + ow, cx + 830) - cx - 1, min(oy + oh, cy + 560) - cy - 1
         self.assertTrue(x1 - x0 > 100 and y1 - y0 > 100, "the other window does not overlap the board")
 
-        order = e2e.stacking_order()
+        order = kvarn_x.stacking_order()
         self.assertIn(app.window, order)
         self.assertIn(owin, order)
-        screen = e2e.screenshot()
+        screen = kvarn_x.screenshot()
         seen = screen.region(x0 + cx, y0 + cy, x1 + cx, y1 + cy)
         # What the screen shows decides: fluxbox keeps the window in front in a layer of its own, which its
         # _NET_CLIENT_LIST_STACKING does not tell.
@@ -260,12 +262,12 @@ class WindowChecks:
         app, _ = self.launch()
         app.activate()
         app.key("Tab", "Tab")  # "?", then "задание 1"
-        x, y, w, h = e2e.BUTTON_TASK[1]
+        x, y, w, h = kvarn_x.BUTTON_TASK[1]
         # The mark is a dotted rectangle 3 px inside the button's edge; its top line, clear of the caption.
         line = (x + 3, y + 3, x + w - 4, y + 3)
 
         def marked(img):
-            dark = img.count(*line, e2e.is_dark)
+            dark = img.count(*line, kvarn_x.is_dark)
             return None if dark > (w - 7) // 3 else "%d dark pixels on the mark's top line" % dark
 
         app.wait_view(marked, "the focus mark on задание 1 after Tab")
@@ -274,13 +276,5 @@ class WindowChecks:
         app.wait_view(marked, "the focus mark on задание 1 after coming back to the window")
 
 
-class AddWindow(WindowChecks, e2e.AppCase):
-    edition = e2e.ADD
-
-
-class SubWindow(WindowChecks, e2e.AppCase):
-    edition = e2e.SUB
-
-
 if __name__ == "__main__":
-    e2e.main()
+    kvarn_x.main(WindowChecks)

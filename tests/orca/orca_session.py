@@ -7,6 +7,9 @@ Orca speaks is read from that log's "SPEECH OUTPUT" lines.
 
 Orca refuses to start while another process named orca runs for this user, and its --replace would kill
 every such process on the machine: this session never replaces, and ends its own Orca by its pid.
+
+Waits, the accessibility bus and the ending of processes come from tests/support/kvarn_x.py, which the
+test script puts on the module path.
 """
 
 import os
@@ -17,9 +20,8 @@ import subprocess
 import tempfile
 import time
 
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-START_TIMEOUT = 60.0
-POLL = 0.05
+import kvarn_x
+from kvarn_x import POLL, START_TIMEOUT, stop_process
 
 TOOLS = ("orca", "dbus-daemon", "dbus-send", "gsettings", "speech-dispatcher", "pgrep")
 
@@ -43,26 +45,14 @@ class Unavailable(Exception):
 
 def missing_tools():
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-    if not os.access(BUS_LAUNCHER, os.X_OK):
-        missing.append(BUS_LAUNCHER)
+    if not os.access(kvarn_x.AT_SPI_BUS_LAUNCHER, os.X_OK):
+        missing.append(kvarn_x.AT_SPI_BUS_LAUNCHER)
     return missing
 
 
 def other_orcas():
     out = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
     return [int(pid) for pid in out.stdout.split()]
-
-
-def stop(process, timeout=10.0):
-    """Ends one process that this session started, by its pid."""
-    if process is None or process.poll() is not None:
-        return
-    process.send_signal(signal.SIGTERM)
-    try:
-        process.wait(timeout)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
 
 
 class OrcaSession:
@@ -133,16 +123,8 @@ class OrcaSession:
             raise RuntimeError("the session bus did not start")
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
 
-    def _name_owned(self, name):
-        ask = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-               "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name]
-        return "boolean true" in subprocess.run(ask, capture_output=True, text=True).stdout
-
     def _start_accessibility_bus(self):
-        self.launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], stdin=subprocess.DEVNULL)
-        # Asking whether the name has an owner starts nothing, unlike a call to it.
-        self._wait(lambda: self._name_owned("org.a11y.Bus"), "the accessibility bus",
-                   alive=self.launcher)
+        self.launcher = kvarn_x.start_accessibility_bus()
 
     def _set_gsettings(self):
         for schema, key in (("org.gnome.desktop.interface", "toolkit-accessibility"),
@@ -154,20 +136,8 @@ class OrcaSession:
         self.orca_out = open(os.path.join(self.artifacts, "orca-output.log"), "wb")
         self.orca = subprocess.Popen(["orca", "--debug-file", self.log_path], stdin=subprocess.DEVNULL,
                                      stdout=self.orca_out, stderr=subprocess.STDOUT)
-        self._wait(lambda: "ORCA: Starting registry" in self._log_text(0) or None, "Orca to be ready",
-                   alive=self.orca)
-
-    def _wait(self, probe, what, timeout=START_TIMEOUT, alive=None):
-        end = time.monotonic() + timeout
-        while True:
-            if alive is not None and alive.poll() is not None:
-                raise RuntimeError("%s: the process ended with %s" % (what, alive.returncode))
-            result = probe()
-            if result:
-                return result
-            if time.monotonic() > end:
-                raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
-            time.sleep(POLL)
+        kvarn_x.wait_until(lambda: "ORCA: Starting registry" in self._log_text(0), START_TIMEOUT,
+                           "Orca to be ready", alive=self.orca)
 
     # -- what Orca says --
     def _log_text(self, start):
@@ -191,7 +161,7 @@ class OrcaSession:
     def wait_spoken(self, check, what, timeout=20.0):
         """Waits until check(phrases) is true for the phrases spoken since the last mark(); returns them."""
         try:
-            self._wait(lambda: check(self.spoken()), what, timeout, alive=self.orca)
+            kvarn_x.wait_until(lambda: check(self.spoken()), timeout, what, alive=self.orca)
         except AssertionError as error:
             raise AssertionError("%s; Orca said: %s" % (error, self.spoken())) from None
         return self.spoken()
@@ -211,13 +181,13 @@ class OrcaSession:
 
     # -- take-down --
     def close(self):
-        stop(self.orca)
+        stop_process(self.orca, 10.0)
         if getattr(self, "orca_out", None):
             self.orca_out.close()
         # speech-dispatcher was started by Orca's client library; it belongs to this session's folder.
         self._stop_speech_dispatcher()
-        stop(self.launcher)
-        stop(self.bus)
+        stop_process(self.launcher, 10.0)
+        stop_process(self.bus, 10.0)
         os.environ.clear()
         os.environ.update(self.saved_env)
         shutil.rmtree(self.root, ignore_errors=True)

@@ -13,10 +13,8 @@ another Orca runs for this user (Orca would refuse to start). Only one of these 
 import os
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, os.pardir, "e2e"))
-sys.path.insert(0, HERE)
-import e2e  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import kvarn_x  # noqa: E402
 import orca_session  # noqa: E402
 
 SKIP = 77
@@ -95,13 +93,13 @@ class OrcaChecks:
         return self.review(*(["KP_Home"] * 16 + ["KP_Page_Up"] * 16))
 
     def click_cell(self, cell):
-        self.app.click(*e2e.cell_bare_point(*cell))
+        self.app.click(*kvarn_x.cell_bare_point(*cell))
 
     def test_tab_cycle_heard_button_by_button(self):
         # Tab says each button once; with the help box open, its own "закрыть" is heard besides the hidden one.
         for help_open in (False, True):
             if help_open:
-                self.say(lambda: self.app.click_rect(e2e.BUTTON_HELP), "the help text",
+                self.say(lambda: self.app.click_rect(kvarn_x.BUTTON_HELP), "the help text",
                          self.notification(HELP_TEXT))
             spoken = self.tab_cycle()
             with self.subTest(help_open=help_open):
@@ -113,11 +111,11 @@ class OrcaChecks:
 
     def test_answers_announced_with_both_counts(self):
         # A right answer and a wrong one are each heard with both counts, and review reads the counts.
-        self.click_cell(e2e.expression_cell(1))
-        right = self.say(lambda: self.click_cell(e2e.answer_cell(1, 1)), "the right answer",
+        self.click_cell(kvarn_x.expression_cell(1))
+        right = self.say(lambda: self.click_cell(kvarn_x.answer_cell(1, 1)), "the right answer",
                          self.notification("верно, выполнено: 1, ошибки: 0"))
         self.assertEqual(len([p for p in right if p.startswith("notification")]), 1, right)
-        self.say(lambda: self.click_cell(e2e.answer_cell(1, 2)), "the wrong answer",
+        self.say(lambda: self.click_cell(kvarn_x.answer_cell(1, 2)), "the wrong answer",
                  self.notification("ошибка, выполнено: 1, ошибки: 1"))
         # From "?" down the side panel: each heading, then its count on a line of its own.
         self.say(lambda: self.app.key("Tab"), "the first Tab stop", lambda said: "? push button." in said)
@@ -159,17 +157,9 @@ class OrcaChecks:
 
     def test_help_box_reads_its_text(self):
         # Opening the help box speaks the help text, though the focus stays where it was.
-        said = self.say(lambda: self.app.click_rect(e2e.BUTTON_HELP), "the help text",
+        said = self.say(lambda: self.app.click_rect(kvarn_x.BUTTON_HELP), "the help text",
                         self.notification(HELP_TEXT))
         self.assertEqual(len([p for p in said if p.startswith("notification")]), 1, said)
-
-
-class AdditionOrca(OrcaChecks, e2e.AppCase):
-    edition = e2e.ADD
-
-
-class SubtractionOrca(OrcaChecks, e2e.AppCase):
-    edition = e2e.SUB
 
 
 def main():
@@ -181,7 +171,7 @@ def main():
         print("another Orca runs for this user (pids %s); Orca would refuse to start"
               % orca_session.other_orcas())
         sys.exit(SKIP)
-    e2e.main()
+    kvarn_x.main(OrcaChecks)
 
 
 if __name__ == "__main__":

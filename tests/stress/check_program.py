@@ -9,51 +9,41 @@ no-liberation-fonts and session need DISPLAY (scripts/with-x gives one with open
 x-server-gone make their own conditions. session plays a short session in the program started under --wrapper
 (scripts/memcheck passes valgrind) and wants exit code 0.
 
-Only the Python standard library and the X tools xdotool, xwininfo, xprop and xwd are used; strace for the
-isolation checks, dbus-daemon for a private session bus, Xvfb for x-server-gone, fc-list and the DejaVu and URW
-fonts for no-liberation-fonts.
+Only the Python standard library and the X tools xdotool, xwininfo, xprop and xwd are used, through
+tests/support/kvarn_x.py (window geometry, screenshots, clicks, Xvfb); strace for the isolation checks,
+dbus-daemon for a private session bus, Xvfb for x-server-gone, fc-list and the DejaVu and URW fonts for
+no-liberation-fonts.
 """
 
 import argparse
 import contextlib
-import ctypes
-import ctypes.util
 import glob
 import os
 import pwd
 import re
 import shlex
-import shutil
 import select
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import kvarn_x  # noqa: E402
+from kvarn_x import (BTN_FACE, CLIENT_SIZE, EDITIONS, EXIT_TIMEOUT, INACTIVE_CAPTION, RED,  # noqa: E402
+                     STEP_TIMEOUT, WHITE, cell_bare_point, cell_fill_point, cell_label_point, centre,
+                     park_pointer, screenshot, wait_until)
+
 # Generous: CI may run several of these on two loaded cores, and the sanitizer build is slow to start.
 START_TIMEOUT = 90.0
-STEP_TIMEOUT = 20.0
-EXIT_TIMEOUT = 30.0
 FAULT_DEADLINE = 20.0  # a program that cannot go on must have ended by then
-POLL = 0.05
-
-TITLES = {
-    "add": "КВАРНИКИ (Сложение десятичных дробей)",
-    "sub": "КВАРНИКИ (Вычитание десятичных дробей)",
-}
-CLIENT_SIZE = (1037, 573)
-BTN_FACE = (240, 240, 240)
-INACTIVE_CAPTION = (191, 205, 219)
-RED = (255, 0, 0)
-WHITE = (255, 255, 255)
 
 # Window coordinates of what the checks click.
-BUTTON_HELP = (877, 99)
-BUTTON_HELP_CLOSE = (435, 417)
-BUTTON_TASK2 = (938, 405)
-BUTTON_EXIT = (938, 541)
+BUTTON_HELP = centre(kvarn_x.BUTTON_HELP)
+BUTTON_HELP_CLOSE = centre(kvarn_x.BUTTON_HELP_CLOSE)
+BUTTON_TASKS = tuple(centre(kvarn_x.BUTTON_TASK[task]) for task in (1, 2, 3))
+BUTTON_EXIT = centre(kvarn_x.BUTTON_EXIT)
 HELP_PROBE = (24, 340)  # inside the help box when open, on the fill of cell (2, 0) when closed
 # Task 1 has the same board in both editions: expression (0, 0) and answer (3, 3) are pair 1, the answer
 # at (2, 4) belongs to pair 3, not to the expression (0, 1) of pair 2.
@@ -67,32 +57,6 @@ class CheckFailed(Exception):
 
 def log(text):
     print(text, flush=True)
-
-
-def wait_until(probe, timeout, what):
-    end = time.monotonic() + timeout
-    last = None
-    while True:
-        try:
-            last = probe()
-        except (RuntimeError, subprocess.SubprocessError) as e:
-            last = None
-            error = e
-        else:
-            error = None
-        if last:
-            return last
-        if time.monotonic() >= end:
-            raise CheckFailed("timed out after %.0f s waiting for %s%s"
-                              % (timeout, what, " (%s)" % error if error else ""))
-        time.sleep(POLL)
-
-
-def tool(args, timeout=STEP_TIMEOUT, binary=False):
-    p = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
-    if p.returncode != 0:
-        raise RuntimeError("%s: %s" % (" ".join(args), p.stderr.decode(errors="replace").strip()))
-    return p.stdout if binary else p.stdout.decode(errors="replace")
 
 
 # --- the environment ---------------------------------------------------------------------------------------
@@ -126,53 +90,11 @@ def without_leak_check(env, reason):
 # --- the window ---------------------------------------------------------------------------------------------
 
 
-class Image:
-    """RGB pixels of an XWD dump."""
-
-    def __init__(self, data):
-        f = struct.unpack(">25I", data[:100])
-        header, version, fmt, depth, self.width, self.height = f[0], f[1], f[2], f[3], f[4], f[5]
-        byte_order, bpp, self.stride, masks, ncolors = f[7], f[11], f[12], f[14:17], f[19]
-        if version != 7 or fmt != 2 or bpp not in (24, 32) or depth != 24:
-            raise RuntimeError("unexpected XWD dump: version %d, format %d, %d bpp" % (version, fmt, bpp))
-        self.step = bpp // 8
-        self.pixels = data[header + 12 * ncolors:]
-
-        def index(mask):
-            shift = {0xFF: 0, 0xFF00: 1, 0xFF0000: 2}[mask]
-            return shift if byte_order == 0 else self.step - 1 - shift
-
-        self.rgb_index = [index(m) for m in masks]
-
-    def pixel(self, x, y):
-        base = y * self.stride + x * self.step
-        return tuple(self.pixels[base + i] for i in self.rgb_index)
-
-
-def screenshot(window):
-    return Image(tool(["xwd", "-silent", "-id", str(window)], binary=True))
-
-
-def cell_fill_point(row, col):
-    # In the band above the label, clear of the frame.
-    return (16 + 164 * col + 20, 52 + 102 * row + 12)
-
-
-def cell_label_point(row, col):
-    return (16 + 164 * col + 80, 52 + 102 * row + 50)
-
-
-def cell_bare_point(row, col):
-    return (16 + 164 * col + 20, 52 + 102 * row + 85)
-
-
 def find_window(title, timeout=START_TIMEOUT, managed=True):
     pattern = "^%s$" % re.escape(title)
 
     def probe():
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=STEP_TIMEOUT).stdout
-        ids = out.split()
+        ids = kvarn_x.run(["xdotool", "search", "--onlyvisible", "--name", pattern], check=False).split()
         return int(ids[0]) if ids else None
 
     window = wait_until(probe, timeout, "the window %r to be shown" % title)
@@ -187,13 +109,9 @@ def wait_managed(window, timeout):
     last = []
 
     def probe():
-        if "=" not in tool(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"]):
+        if kvarn_x.prop_cardinals(window, "_NET_FRAME_EXTENTS") is None or kvarn_x.active_window() != window:
             return False
-        active = re.search(r"window id # (0x[0-9a-f]+)", tool(["xprop", "-root", "_NET_ACTIVE_WINDOW"]))
-        if not active or int(active.group(1), 16) != window:
-            return False
-        out = tool(["xwininfo", "-id", str(window)])
-        place = re.findall(r"Absolute upper-left [XY]:\s*(-?\d+)", out)
+        place = kvarn_x.window_geometry(window)[:2]
         stable = last == [place]
         last[:] = [place]
         return stable
@@ -202,8 +120,7 @@ def wait_managed(window, timeout):
 
 
 def client_size(window):
-    out = tool(["xwininfo", "-id", str(window)])
-    return (int(re.search(r"Width:\s*(\d+)", out).group(1)), int(re.search(r"Height:\s*(\d+)", out).group(1)))
+    return tuple(kvarn_x.window_geometry(window)[2:4])
 
 
 def wait_for_colours(window, expected, what, timeout=STEP_TIMEOUT):
@@ -218,46 +135,14 @@ def wait_for_colours(window, expected, what, timeout=STEP_TIMEOUT):
     started = time.monotonic()
     try:
         wait_until(probe, timeout, what)
-    except CheckFailed as e:
+    except kvarn_x.Timeout as e:
         raise CheckFailed("%s; seen %s, expected %s" % (e, seen, expected))
     log("seen %s after %.2f s" % (what, time.monotonic() - started))
 
 
 def click(window, point):
-    # Client coordinates; no click delay, so that a run of clicks stays short.
-    tool(["xdotool", "mousemove", "--window", str(window), str(point[0]), str(point[1]),
-          "click", "--delay", "0", "1"])
-    # openbox takes each press with a synchronous grab and replays it; until it has, the server holds the
-    # button events back, but not a pointer warp. The next click's warp would overtake this release and
-    # scramble both clicks, so wait until the server has let the button go.
-    wait_until(lambda: not pointer_buttons_down(), STEP_TIMEOUT, "the server to release the mouse button")
-
-
-def pointer_buttons_down():
-    xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    xlib.XQueryPointer.argtypes = ([ctypes.c_void_p, ctypes.c_ulong] + [ctypes.POINTER(ctypes.c_ulong)] * 2 +
-                                   [ctypes.POINTER(ctypes.c_int)] * 4 + [ctypes.POINTER(ctypes.c_uint)])
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = xlib.XOpenDisplay(None)
-    if not display:
-        raise RuntimeError("cannot open the display %s" % os.environ.get("DISPLAY"))
-    try:
-        windows = [ctypes.c_ulong() for _ in range(2)]
-        coords = [ctypes.c_int() for _ in range(4)]
-        mask = ctypes.c_uint()
-        xlib.XQueryPointer(display, xlib.XDefaultRootWindow(display), *[ctypes.byref(v) for v in windows],
-                           *[ctypes.byref(v) for v in coords], ctypes.byref(mask))
-    finally:
-        xlib.XCloseDisplay(display)
-    return mask.value & 0x1F00  # Button1Mask .. Button5Mask
-
-
-def park_pointer():
-    tool(["xdotool", "mousemove", "1275", "1019"])
+    # Returns once the click has arrived (kvarn_x.pointer_input says why that needs a wait under openbox).
+    kvarn_x.click_in_window(window, *point)
 
 
 def play(window):
@@ -269,21 +154,16 @@ def play(window):
                      "the board of task 1 to be painted", START_TIMEOUT)
     click(window, cell_label_point(*expr))
     click(window, cell_bare_point(*answer))
-    park_pointer()
     wait_for_colours(window, {cell_fill_point(*expr): INACTIVE_CAPTION, cell_fill_point(*answer): BTN_FACE},
                      "a right pair to swap its cells' colours")
     click(window, cell_bare_point(*wrong_expr))
     click(window, cell_label_point(*wrong_answer))
-    park_pointer()
     wait_for_colours(window, {cell_fill_point(*wrong_answer): RED}, "a wrong answer to turn red")
     click(window, BUTTON_HELP)
-    park_pointer()
     wait_for_colours(window, {HELP_PROBE: WHITE}, "the help box to open")
     click(window, BUTTON_HELP_CLOSE)
-    park_pointer()
     wait_for_colours(window, {HELP_PROBE: BTN_FACE}, "the help box to close")
-    click(window, BUTTON_TASK2)
-    park_pointer()
+    click(window, BUTTON_TASKS[1])
     wait_for_colours(window, {cell_fill_point(*expr): BTN_FACE, cell_fill_point(*wrong_answer): INACTIVE_CAPTION},
                      "task 2 to start with a fresh board")
 
@@ -495,7 +375,7 @@ def check_isolation(args, workdir):
     env = clean_environment(workdir)
     env = without_leak_check(env, "LeakSanitizer cannot stop the world under ptrace")
     with private_session_bus(env, workdir):
-        run_traced(args.program, TITLES[args.edition], env, workdir)
+        run_traced(args.program, EDITIONS[args.edition].title, env, workdir)
 
 
 def check_isolation_no_bus(args, workdir):
@@ -503,7 +383,7 @@ def check_isolation_no_bus(args, workdir):
     # for the bus in its usual place) and starts no other program: D-Bus must not start a bus of its own.
     env = clean_environment(workdir)
     env = without_leak_check(env, "LeakSanitizer cannot stop the world under ptrace")
-    run_traced(args.program, TITLES[args.edition], env, workdir)
+    run_traced(args.program, EDITIONS[args.edition].title, env, workdir)
 
 
 def check_isolation_no_runtime_dir(args, workdir):
@@ -517,7 +397,7 @@ def check_isolation_no_runtime_dir(args, workdir):
     env["TMPDIR"] = temp
     shared_runtime = "/tmp/runtime-%s" % pwd.getpwuid(os.getuid()).pw_name
     shared_before = os.path.exists(shared_runtime)
-    err = run_traced(args.program, TITLES[args.edition], env, workdir)
+    err = run_traced(args.program, EDITIONS[args.edition].title, env, workdir)
     problems = []
     if err.strip():
         problems.append("the program wrote to stderr: %r" % err.strip())
@@ -549,7 +429,7 @@ def check_junk_args(args, workdir):
     # on the X display, looks the same and closes with exit code 0.
     env = clean_environment(workdir)
     junk = ["--help", "-platform", "offscreen", "-style", "fusion", "--foo"]
-    title = TITLES[args.edition]
+    title = EDITIONS[args.edition].title
     plain = start_and_close(args.program, title, [], env)
     describe = "exit %d, client area %s, stdout %r, stderr %r"
     log("without arguments: " + describe % plain)
@@ -599,30 +479,6 @@ def check_no_display(args, workdir):
         raise CheckFailed("\n  ".join(failures))
 
 
-def start_xvfb(workdir):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=open(os.path.join(workdir, "xvfb.log"), "wb"))
-    os.close(write_end)
-    number = b""
-    end = time.monotonic() + START_TIMEOUT
-    # Xvfb writes the display number once it accepts clients, or closes the pipe when it dies.
-    while not number.endswith(b"\n"):
-        left = end - time.monotonic()
-        if left <= 0 or not select.select([read_end], [], [], left)[0]:
-            break
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip():
-        stop(server)
-        raise CheckFailed("Xvfb did not start")
-    return server, ":" + number.decode().strip()
-
-
 def check_x_server_gone(args, workdir):
     # When the X server goes away under the running program, it ends by itself within the deadline, with a
     # failure exit code and without a crash or a core.
@@ -630,13 +486,13 @@ def check_x_server_gone(args, workdir):
     # The toolkit ends the process with exit() from inside the event loop; nothing is unwound, so everything
     # still alive would count as leaked.
     env = without_leak_check(env, "the toolkit exits from inside its event loop when the display goes")
-    server, display = start_xvfb(workdir)
+    server, display = kvarn_x.start_xvfb(os.path.join(workdir, "xvfb.log"), START_TIMEOUT)
     env["DISPLAY"] = display
     os.environ["DISPLAY"] = display  # for the X tools this script runs
     program = None
     try:
         program = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        window = find_window(TITLES[args.edition], managed=False)  # no window manager here
+        window = find_window(EDITIONS[args.edition].title, managed=False)  # no window manager here
         wait_for_colours(window, {cell_fill_point(0, 0): BTN_FACE}, "the board to be painted", START_TIMEOUT)
         server.kill()
         server.wait()
@@ -668,12 +524,9 @@ FONT_SETUPS = {
     "URW only": "/usr/share/fonts/opentype/urw-base35",
 }
 TWINS = ("Liberation", "Arimo", "Tinos")
-BUTTON_TASKS = ((938, 373), (938, 405), (938, 437))
-CELL_SIZE = (160, 100)
 LABEL_BAND = (39, 61)  # rows of the cell labels inside their cell
 CREDIT_BAND = (8, 29)  # rows of the credit line in the window
-EXPRESSION_CELLS = [(r, c) for r in range(5) for c in range(5) if r + c <= 2]
-ANSWER_CELLS = [(r, c) for r in range(5) for c in range(5) if r + c >= 6]
+EXPRESSION_CELLS = [cell for cell in kvarn_x.CELLS if kvarn_x.role(*cell) == kvarn_x.EXPRESSION]
 
 
 def is_ink(colour):
@@ -702,19 +555,20 @@ def check_ink(img, task):
     there), an expression without a comma's descender, or (looked at with task 1) a credit line that reaches the
     window's edge."""
     faults = []
-    for cells, kind in ((EXPRESSION_CELLS, "expression"), (ANSWER_CELLS, "answer")):
+    for cells, kind in ((EXPRESSION_CELLS, "expression"), (kvarn_x.ANSWER_CELLS, "answer")):
         for row, col in cells:
-            left, top = 16 + 164 * col, 52 + 102 * row
+            left, top, right, _ = kvarn_x.cell_rect(row, col)
+            width = right - left + 1
             band = (top + LABEL_BAND[0], top + LABEL_BAND[1])
-            ink = ink_in(img, left + 1, left + CELL_SIZE[0] - 1, *band)
+            ink = ink_in(img, left + 1, right, *band)
             where = "task %d, %s cell (%d, %d)" % (task, kind, row, col)
             if not ink:
                 faults.append("%s shows no text" % where)
                 continue
             xs = [x - left for x, _ in ink]
             # A text cut by its cell's frame has ink right up to it; a designed one keeps 12 px or more.
-            if min(xs) < 4 or max(xs) > CELL_SIZE[0] - 5:
-                faults.append("%s: text from x %d to %d of a %d px cell" % (where, min(xs), max(xs), CELL_SIZE[0]))
+            if min(xs) < 4 or max(xs) > width - 5:
+                faults.append("%s: text from x %d to %d of a %d px cell" % (where, min(xs), max(xs), width))
             if kind == "expression" and not has_comma(ink):
                 faults.append("%s: its decimal commas read as full stops" % where)
     credit = ink_in(img, 700, CLIENT_SIZE[0], *CREDIT_BAND) if task == 1 else [(0, 0)]
@@ -747,12 +601,11 @@ def check_no_liberation_fonts(args, workdir):
         log("%s: font families %s" % (setup, ", ".join(sorted(set(families.split("\n")) - {""}))))
         process = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
-            window = find_window(TITLES[args.edition])
+            window = find_window(EDITIONS[args.edition].title)
             if client_size(window) != CLIENT_SIZE:
                 raise CheckFailed("%s: client area %s, designed %s" % (setup, client_size(window), CLIENT_SIZE))
             for task, button in enumerate(BUTTON_TASKS, start=1):
                 click(window, button)
-                park_pointer()
                 wait_for_colours(window, {cell_fill_point(0, 0): BTN_FACE}, "task %d to be shown" % task)
                 faults = check_ink(screenshot(window), task)
                 failures += ["%s: %s" % (setup, fault) for fault in faults]
@@ -779,7 +632,7 @@ def check_session(args, workdir):
     with private_session_bus(env, workdir):
         process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
-            window = find_window(TITLES[args.edition])
+            window = find_window(EDITIONS[args.edition].title)
             play(window)
             rc = close_with_exit_button(window, process, START_TIMEOUT)
         finally:
@@ -805,7 +658,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("check", choices=sorted(CHECKS))
     parser.add_argument("--program", required=True)
-    parser.add_argument("--edition", required=True, choices=sorted(TITLES))
+    parser.add_argument("--edition", required=True, choices=sorted(EDITIONS))
     parser.add_argument("--wrapper", default="", help="session: command words to start the program with")
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
@@ -813,7 +666,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="kvarn-stress-") as workdir:
         try:
             CHECKS[args.check](args, workdir)
-        except CheckFailed as e:
+        except (CheckFailed, kvarn_x.Timeout, RuntimeError) as e:
             log("FAIL %s (%s): %s" % (args.check, args.edition, e))
             return 1
     log("PASS %s (%s) in %.1f s" % (args.check, args.edition, time.monotonic() - started))

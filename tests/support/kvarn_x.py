@@ -1,7 +1,10 @@
-"""Helpers for the end-to-end tests: they run the real programs on the X display named by DISPLAY
-(scripts/with-x provides one with openbox) and drive them like a pupil would, with the pointer and the
-keyboard, reading what the window shows from screenshots.
+"""The X side of the tests that run the real programs (end-to-end, stress, accessibility): the window's
+geometry, polling against deadlines, screenshots read from XWD dumps, window properties, pointer input
+through XTest, a private Xvfb, and the harness that starts a program and waits until its window is shown.
+The programs run on the X display named by DISPLAY (scripts/with-x provides one with openbox) and are
+driven like a pupil would drive them, with the pointer and the keyboard.
 
+The test scripts find this module through a path relative to their own file (tests/support).
 Programs: the paths in the environment variables KVARN_ADD and KVARN_SUB.
 Screenshots of failed checks and the programs' output go to $KVARN_E2E_ARTIFACTS (default /tmp/kvarn-e2e).
 
@@ -14,6 +17,7 @@ import ctypes
 import ctypes.util
 import os
 import re
+import select
 import struct
 import subprocess
 import sys
@@ -103,6 +107,12 @@ def cell_bare_point(row, col):
     return (x0 + 20, y0 + 85)
 
 
+def cell_fill_point(row, col):
+    """A point of the cell's fill, in the band above its label and clear of the frame."""
+    x0, y0, _, _ = cell_rect(row, col)
+    return (x0 + 20, y0 + 12)
+
+
 # Side panel GroupBox27 at (846, 38); the controls' window rectangles (x, y, w, h).
 BUTTON_HELP = (862, 84, 30, 30)  # "?"
 BUTTON_TASK = {1: (854, 358, 169, 30), 2: (854, 390, 169, 30), 3: (854, 422, 169, 30)}
@@ -142,21 +152,24 @@ class Timeout(AssertionError):
     pass
 
 
-def wait_until(probe, timeout, what, describe=repr):
-    """Calls probe() until it gives a true value, which it returns; fails after timeout seconds.
+def wait_until(probe, timeout, what, describe=repr, alive=None):
+    """Calls probe() until it gives a true value, which it returns; fails after timeout seconds, or at once
+    when the process alive (a Popen) has ended.
 
-    probe may raise; the failure message then tells the last exception. describe turns the last value
-    into text for the failure message.
+    probe may raise RuntimeError or a subprocess error; the failure message then tells the last one. Other
+    exceptions end the wait. describe turns the last value into text for the failure message.
     """
     end = time.monotonic() + timeout
     last, error = None, None
     while True:
+        if alive is not None and alive.poll() is not None:
+            raise AssertionError("%s ended with %s while waiting for %s" % (alive.args[0], alive.returncode, what))
         try:
             last = probe()
             error = None
             if last:
                 return last
-        except (RuntimeError, subprocess.TimeoutExpired) as e:
+        except (RuntimeError, subprocess.SubprocessError) as e:
             error = e
         if time.monotonic() >= end:
             seen = "error: %s" % error if error else "last seen: %s" % describe(last)
@@ -405,6 +418,22 @@ def park_pointer():
     pointer_input([("move",) + PARK])
 
 
+def click_screen(x, y):
+    """A left click at screen coordinates that has arrived when this returns; the pointer is parked after."""
+    pointer_input([("move", x, y), ("press", 0), ("release", 0), ("settle",), ("move",) + PARK])
+
+
+def click_in_window(window, x, y):
+    """click_screen() at the coordinates x, y of a window's client area, wherever the window is now."""
+    left, top = window_geometry(window)[:2]
+    click_screen(left + x, top + y)
+
+
+def windows_of(pid):
+    """The shown windows of a process."""
+    return [int(v) for v in run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], check=False).split()]
+
+
 def compound_text_latin_cyrillic(data):
     """Decodes COMPOUND_TEXT that uses only ASCII and the ISO 8859-5 right half (as Qt writes it)."""
     out, charset = [], "latin-1"
@@ -510,8 +539,9 @@ def pointer_input(actions):
         x.XSync(d, 0)
 
 
-def close_window_via_wm(window):
-    """Asks the window manager to close a window, as a taskbar or the window menu does (_NET_CLOSE_WINDOW)."""
+def _message_to_window_manager(window, message_type, data):
+    """Sends a client message about a window to the root window, where the window manager takes it, as a
+    taskbar or wmctrl sends it. data: up to five longs, the source indication among them."""
 
     class ClientMessage(ctypes.Structure):
         _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
@@ -526,43 +556,35 @@ def close_window_via_wm(window):
         ev = XEvent()
         ev.xclient.type = 33  # ClientMessage
         ev.xclient.window = int(window)
-        ev.xclient.message_type = x.XInternAtom(d, b"_NET_CLOSE_WINDOW", 0)
+        ev.xclient.message_type = x.XInternAtom(d, message_type.encode(), 0)
         ev.xclient.format = 32
-        ev.xclient.data[0] = 0  # timestamp: current time
-        ev.xclient.data[1] = 2  # source: a pager or taskbar
+        for i, value in enumerate(data(lambda name: x.XInternAtom(d, name.encode(), 0))):
+            ev.xclient.data[i] = value
         mask = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
         if not x.XSendEvent(d, x.XDefaultRootWindow(d), 0, mask, ctypes.byref(ev)):
             raise RuntimeError("XSendEvent failed")
         x.XSync(d, 0)
+
+
+PAGER_SOURCE = 2  # the source indication of a pager or taskbar
+
+
+def close_window_via_wm(window):
+    """Asks the window manager to close a window, as a taskbar or the window menu does (_NET_CLOSE_WINDOW)."""
+    # Timestamp 0: the current time.
+    _message_to_window_manager(window, "_NET_CLOSE_WINDOW", lambda atom: (0, PAGER_SOURCE))
 
 
 def request_window_state(window, add, *states):
-    """Asks the window manager to add (or remove) _NET_WM_STATE atoms of a window, as a taskbar or wmctrl
-    does (a _NET_WM_STATE client message to the root window; at most two atoms)."""
+    """Asks the window manager to add (or remove) _NET_WM_STATE atoms of a window (at most two)."""
+    if len(states) > 2:
+        raise ValueError("a _NET_WM_STATE request names at most two states")
 
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+    def data(atom):
+        names = [atom(state) for state in states] + [0] * (2 - len(states))
+        return [1 if add else 0] + names + [PAGER_SOURCE]  # _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
 
-    class XEvent(ctypes.Union):
-        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    with _Xlib() as xl:
-        x, d = xl.x, xl.display
-        ev = XEvent()
-        ev.xclient.type = 33  # ClientMessage
-        ev.xclient.window = int(window)
-        ev.xclient.message_type = x.XInternAtom(d, b"_NET_WM_STATE", 0)
-        ev.xclient.format = 32
-        ev.xclient.data[0] = 1 if add else 0  # _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
-        for i, state in enumerate(states[:2]):
-            ev.xclient.data[1 + i] = x.XInternAtom(d, state.encode(), 0)
-        ev.xclient.data[3] = 2  # source: a pager or taskbar
-        mask = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
-        if not x.XSendEvent(d, x.XDefaultRootWindow(d), 0, mask, ctypes.byref(ev)):
-            raise RuntimeError("XSendEvent failed")
-        x.XSync(d, 0)
+    _message_to_window_manager(window, "_NET_WM_STATE", data)
 
 
 # The colour left on the screen before a program starts; the programs never show it.
@@ -600,6 +622,71 @@ def cover_screen():
         x.XSync(d, 0)
         x.XDestroyWindow(d, w)
         x.XSync(d, 0)
+
+
+def start_xvfb(log_path, timeout=START_TIMEOUT):
+    """Starts a private Xvfb on a free display (1280x1024x24, no TCP); returns (process, display name)."""
+    read_end, write_end = os.pipe()
+    with open(log_path, "wb") as log:
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                   "-nolisten", "tcp"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=log)
+    os.close(write_end)
+    number = b""
+    end = time.monotonic() + timeout
+    # Xvfb writes the display number once it accepts clients, or closes the pipe when it dies.
+    while not number.endswith(b"\n"):
+        left = end - time.monotonic()
+        if left <= 0 or not select.select([read_end], [], [], left)[0]:
+            break
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip():
+        server.kill()
+        server.wait()
+        raise RuntimeError("Xvfb did not start (its output: %s)" % log_path)
+    return server, ":" + number.decode().strip()
+
+
+def stop_process(process, timeout=EXIT_TIMEOUT):
+    """Ends a process this test started, by its pid: asked first, killed when it does not go in time."""
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+# --- the accessibility bus ------------------------------------------------------------------------------------
+
+AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+def session_bus_name_owned(name):
+    # Asking whether a name has an owner starts nothing, unlike a call to it, which would let the session bus
+    # start a service of its own for the name.
+    ask = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+           "org.freedesktop.DBus.NameHasOwner", "string:" + name]
+    return "boolean true" in subprocess.run(ask, capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
+
+
+def start_accessibility_bus(timeout=START_TIMEOUT):
+    """The accessibility bus on the session bus of DBUS_SESSION_BUS_ADDRESS, answering when this returns (a
+    reader or a program that looks for it earlier would start one of its own); returns its launcher."""
+    launcher = subprocess.Popen([AT_SPI_BUS_LAUNCHER, "--launch-immediately"], stdin=subprocess.DEVNULL)
+    try:
+        wait_until(lambda: session_bus_name_owned("org.a11y.Bus"), timeout, "the accessibility bus",
+                   alive=launcher)
+    except BaseException:
+        stop_process(launcher)
+        raise
+    return launcher
 
 
 # --- the program under test ------------------------------------------------------------------------------
@@ -646,8 +733,7 @@ class App:
 
         def find():
             self.check_alive()
-            out = run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)], check=False)
-            ids = [int(v) for v in out.split()]
+            ids = windows_of(self.proc.pid)
             return ids[0] if len(ids) == 1 else None
 
         self.window = wait_until(find, START_TIMEOUT, "the window of %s to be shown" % self.path)
@@ -718,7 +804,7 @@ class App:
     def click_screen(self, x, y):
         """A left click at screen coordinates (also for the window frame)."""
         self.check_alive()
-        pointer_input([("move", x, y), ("press", 0), ("release", 0), ("settle",), ("move",) + PARK])
+        click_screen(x, y)
 
     def activate(self):
         """Makes the window the active one (openbox takes window keys such as Alt+F4 only then)."""
@@ -825,9 +911,10 @@ class _CountingResult(unittest.TextTestResult):
         self.passed += 1
 
 
-def main():
-    """Runs the test cases of the calling module: all, or those of the editions named on the command line
-    (add, sub). Prints "N passed, N failed" last and exits non-zero on any failure."""
+def main(checks):
+    """Runs the tests of the class checks (a mix-in of test_ methods that use self.launch()) against each
+    edition named on the command line (add, sub), or both. Prints "N passed, N failed" last and exits
+    non-zero on any failure."""
     wanted = set(sys.argv[1:]) or set(EDITIONS)
     unknown = wanted - set(EDITIONS)
     if unknown:
@@ -838,14 +925,14 @@ def main():
         print("not set: %s; it must hold the path of the program" % ", ".join(missing))
         print("0 passed, 1 failed")
         sys.exit(1)
-    module = sys.modules["__main__"]
     loader = unittest.TestLoader()
     suite = unittest.TestSuite()
-    for name in sorted(dir(module)):
-        cls = getattr(module, name)
-        if isinstance(cls, type) and issubclass(cls, AppCase) and cls.edition is not None:
-            if cls.edition.key in wanted:
-                suite.addTests(loader.loadTestsFromTestCase(cls))
+    for key in sorted(wanted):
+        edition = EDITIONS[key]
+        # AddBoard, SubBoard, ... for BoardChecks: the edition's own test case.
+        name = key.capitalize() + checks.__name__.removesuffix("Checks")
+        case = type(name, (checks, AppCase), {"edition": edition, "__module__": checks.__module__})
+        suite.addTests(loader.loadTestsFromTestCase(case))
     started = time.monotonic()
     result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=_CountingResult).run(suite)
     failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
