@@ -151,7 +151,7 @@ bool HelpOpen(const TForm1 &form)
     return WidthOf(form, "GroupBox29") == kOpenHelpWidth;
 }
 
-// One cell's expected look, from the lifecycle of its state: "open", "solved", "wrong" or "solved red".
+// One cell's expected look, from the lifecycle of its state: "open", "solved" or "wrong".
 void ExpectCell(const TForm1 &form, TEdition edition, int task, TCellRole role, int tag, const QString &state)
 {
     const TBoardCell cell = CellOf(task, role, tag);
@@ -162,9 +162,6 @@ void ExpectCell(const TForm1 &form, TEdition edition, int task, TCellRole role, 
         caption.clear();
         color = answer ? clBtnFace : clInactiveCaption;
     } else if (state == QLatin1String("wrong")) {
-        color = clRed;
-    } else if (state == QLatin1String("solved red")) {
-        caption.clear();
         color = clRed;
     } else {
         QVERIFY2(state == QLatin1String("open"), qPrintable(QStringLiteral("unknown cell state ") + state));
@@ -183,8 +180,8 @@ void ExpectCell(const TForm1 &form, TEdition edition, int task, TCellRole role, 
                                                    .arg(where, ColorName(box->Color()), ColorName(color))));
 }
 
-// The counters and all twelve cells of the shown task; cells not named in states ("answer 1 solved red") must
-// be open.
+// The counters and all twelve cells of the shown task; cells not named in states ("answer 1 wrong") must be
+// open.
 void ExpectBoard(const TForm1 &form, TEdition edition, int done, int errors, const QStringList &states)
 {
     const int task = ShownTask(form);
