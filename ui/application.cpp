@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
@@ -35,16 +36,16 @@ void EndQuietlyOnFatal(QtMsgType type, const QMessageLogContext &context, const 
 }
 
 // The owl of the menu entries, at the sizes a taskbar, a window switcher or a title bar asks for; each drawn
-// for its size, not scaled from another. Not the 256 px one: it would be three quarters of the icon the
-// window hands the X server at every start, for window switchers that scale the 128 px one just as well.
-// Read as PNG, told so: QIcon::addFile, or a reader left to detect the format, asks every image plugin
-// whether it reads the file, which loads the JPEG and ICO readers and libjpeg for nothing (about 170 KB
-// resident).
+// for its size, not scaled from another: every size built in (ui/CMakeLists.txt says which). Not the 256 px
+// one: it would be three quarters of the icon the window hands the X server at every start, for window
+// switchers that scale the 128 px one just as well. Read as PNG, told so: QIcon::addFile, or a reader left
+// to detect the format, asks every image plugin whether it reads the file, which loads the JPEG and ICO
+// readers and libjpeg for nothing (about 170 KB resident).
 QIcon OwlIcon()
 {
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128}) {
-        QImageReader reader(QStringLiteral(":/icons/owl-%1.png").arg(size), "png");
+    for (const QFileInfo &file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
+        QImageReader reader(file.filePath(), "png");
         reader.setAutoDetectImageFormat(false);
         icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
