@@ -3,12 +3,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
+#include <QResource>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -36,18 +36,22 @@ void EndQuietlyOnFatal(QtMsgType type, const QMessageLogContext &context, const 
 }
 
 // The owl of the menu entries, at the sizes a taskbar, a window switcher or a title bar asks for; each drawn
-// for its size, not scaled from another: every size built in (ui/CMakeLists.txt says which). Not the 256 px
-// one: it would be three quarters of the icon the window hands the X server at every start, for window
-// switchers that scale the 128 px one just as well. Read as PNG, told so: QIcon::addFile, or a reader left
-// to detect the format, asks every image plugin whether it reads the file, which loads the JPEG and ICO
-// readers and libjpeg for nothing (about 170 KB resident).
+// for its size, not scaled from another. Not the 256 px one: it would be three quarters of the icon the
+// window hands the X server at every start, for window switchers that scale the 128 px one just as well. The
+// pixels are built in as the window system takes them (ui/CMakeLists.txt says why and which sizes), and each
+// pixmap shows them where they lie in the program's image, without a copy.
 QIcon OwlIcon()
 {
     QIcon icon;
-    for (const QFileInfo &file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
-        QImageReader reader(file.filePath(), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    for (const int size : {KVARN_WINDOW_ICON_SIZES}) {
+        const QResource pixels(QStringLiteral(":/icons/owl-%1.rgba").arg(size));
+        const qint64 bytes = qint64{size} * size * 4;
+        // Only a broken build lacks them; an icon of the wrong size would be a scrambled picture.
+        if (!pixels.isValid() || pixels.size() != bytes ||
+            pixels.compressionAlgorithm() != QResource::NoCompression)
+            qFatal("the window icon's %d px pixels are missing from the program", size);
+        const QImage image(pixels.data(), size, size, size * 4, QImage::Format_RGBA8888);
+        icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
     }
     return icon;
 }
