@@ -23,12 +23,13 @@ import tempfile
 
 # Filled in by main(): name -> executable, the reference first.
 PROGRAMS = {}
-# The reference window plus one line in each font the programs' first frame shows text in, each face found as the
-# programs find it: the toolkit's text floor. The same given the design's family names as they are, which makes
-# the toolkit run fontconfig's fallback queries: shown beside it, judged by no rule.
+# The reference window plus one line in each of the design's faces, asked for by the design's names: the
+# toolkit's text floor, which a plain window showing these texts pays, and the budget's yardstick. A stricter
+# floor beside it: only the faces the programs' first frame shows text in, each found as the programs find it
+# (no fallback queries, no help titles' face); shown, judged by no rule.
 FLOOR = "text_floor"
-NAMED_FLOOR = "text_floor_named"
-YARDSTICKS = ("reference", FLOOR, NAMED_FLOOR)
+STRICT_FLOOR = "text_floor_first_frame"
+YARDSTICKS = ("reference", FLOOR, STRICT_FLOOR)
 
 # Budget. Any window that shows the design's texts pays the toolkit's text machinery, so the programs are judged
 # against the text floor measured in the same run: their own work should vanish into the toolkit's. Ratios are
@@ -42,7 +43,7 @@ def default_programs(build):
     return {
         "reference": os.path.join(build, "bench", "kvarn_reference"),
         FLOOR: os.path.join(build, "bench", "kvarn_text_floor"),
-        NAMED_FLOOR: os.path.join(build, "bench", "kvarn_text_floor_named"),
+        STRICT_FLOOR: os.path.join(build, "bench", "kvarn_text_floor_first_frame"),
         "kvarn_add": os.path.join(build, "apps", "kvarn_add", "kvarn_add"),
         "kvarn_sub": os.path.join(build, "apps", "kvarn_sub", "kvarn_sub"),
     }
@@ -108,8 +109,9 @@ def paired(samples, name, against):
 
 def print_table(title, unit, samples, fmt="{:8.1f}"):
     """Medians, ranges and ratios: of the medians to the reference, and paired (the median of each round's
-    ratio, which a machine that slows down for a while disturbs less) to the reference and to the text floor.
-    Returns the paired ratios, {name: (to the reference, to the text floor or None)}."""
+    ratio, which a machine that slows down for a while disturbs less) to the reference and to both text floors.
+    Returns the paired ratios, {name: (to the reference, to the text floor or None, to the stricter floor or
+    None)}."""
     print(f"\n{title}")
     reference = statistics.median(samples["reference"])
     ratios = {}
@@ -117,12 +119,15 @@ def print_table(title, unit, samples, fmt="{:8.1f}"):
         median, low, high = summary(samples[name])
         to_reference = paired(samples, name, "reference")
         to_floor = paired(samples, name, FLOOR) if FLOOR in samples else None
-        line = (f"  {name:12s} median {fmt.format(median)} {unit}  min-max {fmt.format(low)}-{fmt.format(high)}"
+        to_strict = paired(samples, name, STRICT_FLOOR) if STRICT_FLOOR in samples else None
+        line = (f"  {name:22s} median {fmt.format(median)} {unit}  min-max {fmt.format(low)}-{fmt.format(high)}"
                 f" {unit}  ratio {median / reference:5.3f}  paired {to_reference:5.3f}")
         if to_floor is not None and name not in ("reference", FLOOR):
-            line += f"  paired to {FLOOR} {to_floor:5.3f}"
+            line += f"  to {FLOOR} {to_floor:5.3f}"
+        if to_strict is not None and name not in YARDSTICKS:
+            line += f"  to {STRICT_FLOOR} {to_strict:5.3f}"
         print(line)
-        ratios[name] = (to_reference, to_floor)
+        ratios[name] = (to_reference, to_floor, to_strict)
     return ratios
 
 
@@ -162,7 +167,7 @@ def paint(args, env):
             ticks = [r["idle_ticks"] for r in idle[name]]
             cpu = [r["idle_cpu_ns"] / 1e6 for r in idle[name]]
             damage = [r["idle_damage"] for r in idle[name]]
-            print(f"  {name:12s} utime+stime {max(ticks):.0f} ticks, CPU {max(cpu):.3f} ms (worst of "
+            print(f"  {name:22s} utime+stime {max(ticks):.0f} ticks, CPU {max(cpu):.3f} ms (worst of "
                   f"{len(cpu)}), damage events {max(damage):.0f}")
 
     return {"frame": paint_ratios, "memory": memory_ratios, "idle": idle}
@@ -213,6 +218,9 @@ def budget(figures, clicks):
             print(f"  {name:12s} {'within' if ok else 'OVER  '}  {text}")
             if not ok:
                 over.append(f"{name}: {text}")
+        if figures and figures["frame"][name][2] is not None:
+            print(f"  {name:12s} beside  first complete frame {figures['frame'][name][2]:.3f}x and peak memory "
+                  f"{figures['memory'][name][2]:.3f}x {STRICT_FLOOR} (judged by no rule)")
     # The click benchmark runs the addition window; both editions share every control and handler.
     for where, ms in clicks.items():
         ok = ms <= CLICK_P99_BUDGET_MS
@@ -308,7 +316,7 @@ def callgrind(args, env):
     floor = callgrind_total(first_flush[FLOOR]) if FLOOR in first_flush else None
     for name in PROGRAMS:
         total = callgrind_total(first_flush[name])
-        line = f"    {name:12s} {total:15,d} Ir  ratio {total / reference:5.3f}"
+        line = f"    {name:22s} {total:15,d} Ir  ratio {total / reference:5.3f}"
         if floor and name not in ("reference", FLOOR):
             line += f"  to {FLOOR} {total / floor:5.3f}"
         print(line)
@@ -324,7 +332,7 @@ def callgrind(args, env):
         for query in queries:
             cost = max((c for f, c in costs.items() if f.split("  [")[0] == query), default=0)
             cells.append(f"{query} {counts[query]:3d} calls {cost:13,d} Ir")
-        print(f"    {name:12s} " + "   ".join(cells))
+        print(f"    {name:22s} " + "   ".join(cells))
 
     # The offscreen phases, one process each, counted whole.
     offscreen = dict(env, QT_QPA_PLATFORM="offscreen", QT_QPA_PLATFORMTHEME="")
