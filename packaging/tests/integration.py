@@ -4,6 +4,7 @@ installed tree (a `cmake --install` prefix or an unpacked .deb) for both program
 import argparse
 import configparser
 import os
+import re
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
@@ -65,6 +66,12 @@ def version_key(version):
     return tuple(int(part) for part in version.split("."))
 
 
+def library_search_path(binary):
+    """The RPATH and RUNPATH entries of an ELF program, as readelf shows them ([] when it has none)."""
+    result = run(["readelf", "-d", "-W", binary])
+    return re.findall(r"\((?:RPATH|RUNPATH)\)\s+Library \w+: \[(.*)\]", result.stdout)
+
+
 def check_tree(prefix, args, failures):
     """Checks the tree under `prefix` (holding bin/ and share/) for both programs."""
     share = os.path.join(prefix, "share")
@@ -79,6 +86,10 @@ def check_tree(prefix, args, failures):
             failures.check(os.access(binary, os.X_OK), f"{binary} is not executable")
             with open(binary, "rb") as f:
                 failures.check(f.read(4) == b"\x7fELF", f"{binary} is not an ELF program")
+            # Its libraries are found where the system keeps them: a search path of its own would be searched
+            # first at every start, and $ORIGIN or an empty entry points into the program's or the user's folder.
+            path = library_search_path(binary)
+            failures.check(path == [], f"{binary} has a library search path of its own: {path}")
 
         desktop = os.path.join(share, "applications", f"{app_id}.desktop")
         entry = {}

@@ -5,7 +5,7 @@ import os
 import shutil
 import sys
 
-from integration import Failures, check_tree, common_arguments, run
+from integration import Failures, check_tree, common_arguments, library_search_path, run
 
 PREFIX = "/usr/local"
 
@@ -33,6 +33,11 @@ def main():
             failures.check(path.startswith(prefix + os.sep), f"installed outside the prefix: {path[len(destdir):]}")
 
     check_tree(prefix, args, failures)
+    # The programs as built, which the build tree runs as they are, search no folder of their own either.
+    for program in args.programs:
+        built = os.path.join(args.build_dir, "apps", program, program)
+        path = library_search_path(built)
+        failures.check(path == [], f"{built} has a library search path of its own: {path}")
     failures.exit()
 
 
