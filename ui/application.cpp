@@ -44,13 +44,20 @@ QIcon OwlIcon()
 {
     QIcon icon;
     for (const int size : {KVARN_WINDOW_ICON_SIZES}) {
-        const QResource pixels(QStringLiteral(":/icons/owl-%1.rgba").arg(size));
+        const QResource pixels(QStringLiteral(":/icons/owl-%1.argb").arg(size));
         const qint64 bytes = qint64{size} * size * 4;
         // Only a broken build lacks them; an icon of the wrong size would be a scrambled picture.
         if (!pixels.isValid() || pixels.size() != bytes ||
             pixels.compressionAlgorithm() != QResource::NoCompression)
             qFatal("the window icon's %d px pixels are missing from the program", size);
-        const QImage image(pixels.data(), size, size, size * 4, QImage::Format_RGBA8888);
+            // Little-endian ARGB words: the window system's own format on such a machine, handed on as they
+            // are.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        const QImage image(pixels.data(), size, size, size * 4, QImage::Format_ARGB32);
+#else
+        const QImage image =
+            QImage(pixels.data(), size, size, size * 4, QImage::Format_RGBA8888).rgbSwapped();
+#endif
         icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
     }
     return icon;
