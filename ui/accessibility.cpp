@@ -502,7 +502,9 @@ QAccessibleInterface *ControlFactory(const QString &key, QObject *object)
 {
     if (auto *announcer = qobject_cast<TAnnouncer *>(object))
         return new TAnnouncerAccessible(announcer);
-    // The window and its controls declare no meta-object of their own, so they come by these two names.
+    // The toolkit asks with each class name from the object's own upwards. The window and the controls get
+    // theirs at the first of the toolkit's classes they derive from (QWidget, or QPushButton for the
+    // buttons), before the toolkit's own factory would answer for that class.
     if (object == nullptr || !object->isWidgetType())
         return nullptr;
     if (key != QLatin1String("QWidget") && key != QLatin1String("QPushButton"))
