@@ -48,10 +48,10 @@ QIcon OwlIcon()
         const qint64 bytes = qint64{size} * size * 4;
         // Only a broken build lacks them; an icon of the wrong size would be a scrambled picture.
         if (!pixels.isValid() || pixels.size() != bytes ||
-            pixels.compressionAlgorithm() != QResource::NoCompression)
+            pixels.compressionAlgorithm() != QResource::NoCompression) {
             qFatal("the window icon's %d px pixels are missing from the program", size);
-            // Little-endian ARGB words: the window system's own format on such a machine, handed on as they
-            // are.
+        }
+        // Little-endian ARGB words: the window system's own format on such a machine, handed on as they are.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
         const QImage image(pixels.data(), size, size, size * 4, QImage::Format_ARGB32);
 #else
