@@ -66,10 +66,13 @@ def version_key(version):
     return tuple(int(part) for part in version.split("."))
 
 
-def library_search_path(binary):
-    """The RPATH and RUNPATH entries of an ELF program, as readelf shows them ([] when it has none)."""
+def check_no_search_path(binary, failures):
+    """An ELF program finds its libraries where the system keeps them: a search path of its own (RPATH or
+    RUNPATH) would be searched first at every start, and $ORIGIN or an empty entry points into the program's
+    or the user's folder."""
     result = run(["readelf", "-d", "-W", binary])
-    return re.findall(r"\((?:RPATH|RUNPATH)\)\s+Library \w+: \[(.*)\]", result.stdout)
+    path = re.findall(r"\((?:RPATH|RUNPATH)\)\s+Library \w+: \[(.*)\]", result.stdout)
+    failures.check(path == [], f"{binary} has a library search path of its own: {path}")
 
 
 def check_tree(prefix, args, failures):
@@ -86,10 +89,7 @@ def check_tree(prefix, args, failures):
             failures.check(os.access(binary, os.X_OK), f"{binary} is not executable")
             with open(binary, "rb") as f:
                 failures.check(f.read(4) == b"\x7fELF", f"{binary} is not an ELF program")
-            # Its libraries are found where the system keeps them: a search path of its own would be searched
-            # first at every start, and $ORIGIN or an empty entry points into the program's or the user's folder.
-            path = library_search_path(binary)
-            failures.check(path == [], f"{binary} has a library search path of its own: {path}")
+            check_no_search_path(binary, failures)
 
         desktop = os.path.join(share, "applications", f"{app_id}.desktop")
         entry = {}

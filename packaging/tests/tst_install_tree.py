@@ -5,7 +5,7 @@ import os
 import shutil
 import sys
 
-from integration import Failures, check_tree, common_arguments, library_search_path, run
+from integration import Failures, check_no_search_path, check_tree, common_arguments, run
 
 PREFIX = "/usr/local"
 
@@ -35,9 +35,7 @@ def main():
     check_tree(prefix, args, failures)
     # The programs as built, which the build tree runs as they are, search no folder of their own either.
     for program in args.programs:
-        built = os.path.join(args.build_dir, "apps", program, program)
-        path = library_search_path(built)
-        failures.check(path == [], f"{built} has a library search path of its own: {path}")
+        check_no_search_path(os.path.join(args.build_dir, "apps", program, program), failures)
     failures.exit()
 
 
