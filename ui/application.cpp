@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "application.h"
 
+#include "built_in_pixels.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImage>
 #include <QPixmap>
 #include <QResource>
 #include <unistd.h>
@@ -44,20 +45,11 @@ QIcon OwlIcon()
 {
     QIcon icon;
     for (const int size : {KVARN_WINDOW_ICON_SIZES}) {
-        const QResource pixels(QStringLiteral(":/icons/owl-%1.argb").arg(size));
-        const qint64 bytes = qint64{size} * size * 4;
-        // Only a broken build lacks them; an icon of the wrong size would be a scrambled picture.
-        if (!pixels.isValid() || pixels.size() != bytes ||
-            pixels.compressionAlgorithm() != QResource::NoCompression) {
+        const QImage image = BuiltInPixels(QResource(QStringLiteral(":/icons/owl-%1.argb").arg(size)),
+                                           QSize(size, size), QImage::Format_ARGB32);
+        // Only a broken build lacks them.
+        if (image.isNull())
             qFatal("the window icon's %d px pixels are missing from the program", size);
-        }
-        // Little-endian ARGB words: the window system's own format on such a machine, handed on as they are.
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        const QImage image(pixels.data(), size, size, size * 4, QImage::Format_ARGB32);
-#else
-        const QImage image =
-            QImage(pixels.data(), size, size, size * 4, QImage::Format_RGBA8888).rgbSwapped();
-#endif
         icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
     }
     return icon;

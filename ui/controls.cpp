@@ -2,14 +2,16 @@
 #include "controls.h"
 
 #include "accessibility.h"
+#include "built_in_pixels.h"
 
 #include <QFocusEvent>
 #include <QIcon>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResource>
+#include <QtEndian>
 
 QColor ColorValue(TColor color)
 {
@@ -62,15 +64,25 @@ QColor ButtonColor(TButtonColor color)
 QImage ReadPicture(const QString &path, qreal devicePixelRatio, QString *error)
 {
     qreal ratio = 1;
-    QImageReader reader(qt_findAtNxFile(path, devicePixelRatio, &ratio));
-    QImage picture = reader.read();
+    const QResource pixels(qt_findAtNxFile(path, devicePixelRatio, &ratio));
+    // Its width and height, then its words.
+    constexpr qint64 header = 2 * sizeof(quint32);
+    QImage picture;
+    if (pixels.isValid() && pixels.compressionAlgorithm() == QResource::NoCompression &&
+        pixels.size() >= header) {
+        const auto width = qFromLittleEndian<quint32>(pixels.data());
+        const auto height = qFromLittleEndian<quint32>(pixels.data() + sizeof(quint32));
+        constexpr quint32 largest = 1 << 14;
+        if (width <= largest && height <= largest)
+            picture = BuiltInPixels(pixels, QSize(static_cast<int>(width), static_cast<int>(height)),
+                                    QImage::Format_ARGB32_Premultiplied, header);
+    }
     if (picture.isNull()) {
         if (error != nullptr)
-            *error = reader.errorString();
+            *error = pixels.isValid() ? QStringLiteral("not a picture's pixels")
+                                      : QStringLiteral("not built into the program");
         return picture;
     }
-    // Painted as it is on every frame: premultiplied once here rather than on every paint.
-    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(ratio);
     return picture;
 }

@@ -30,9 +30,9 @@ enum TButtonColor
 };
 QColor ButtonColor(TButtonColor color);
 
-// A picture built into the program, e.g. ":/assets/owl.gif", read by the toolkit's image reader: for a device
-// pixel ratio above 1 the copy "name@Nx.ext" that the toolkit's own rule picks, carrying N as its ratio.
-// Null when it cannot be read, with the reader's reason in error.
+// A picture built into the program as its pixels, e.g. ":/pictures/owl.argb" (ui/CMakeLists.txt makes them
+// from the picture files): for a device pixel ratio above 1 the copy "name@Nx.ext" that the toolkit's own
+// rule picks, carrying N as its ratio. Null when the program lacks it, with the reason in error.
 QImage ReadPicture(const QString &path, qreal devicePixelRatio = 1, QString *error = nullptr);
 
 // A press and a release of the left button on the same control, with no double-click in between. Shared by

@@ -140,7 +140,7 @@ void AppendSidePanel(std::vector<TControlDesc> &controls)
     owl.Top = 14;
     owl.Width = 67;
     owl.Height = 78;
-    owl.Picture = ":/assets/owl.gif";
+    owl.Picture = ":/pictures/owl.argb";
     controls.push_back(owl);
     controls.push_back(Button("BitBtn1", "GroupBox28", 8, 32, 30, "?", "BitBtn1Click"));
 

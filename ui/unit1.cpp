@@ -257,10 +257,9 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
         const QString path = ToQString(desc.Picture);
         QString error;
         const QImage picture = ReadPicture(path, 1, &error);
-        // Only a broken installation lacks the toolkit's GIF reader: say so at once rather than show no owl.
+        // Only a broken build lacks it: say so at once rather than show no owl.
         if (picture.isNull())
-            qFatal("cannot show %s: %s (Qt's GIF reader, imageformats/libqgif.so of libqt6gui6, is missing?)",
-                   qPrintable(path), qPrintable(error));
+            qFatal("cannot show %s: %s", qPrintable(path), qPrintable(error));
         static_cast<TImage *>(widget)->SetPicture(picture,
                                                   [path](qreal ratio) { return ReadPicture(path, ratio); });
         break;

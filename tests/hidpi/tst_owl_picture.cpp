@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The owl as built into the program: both files as scripts/make-owl makes them, and the copy a screen's
-// device pixel ratio gets.
+// The owl: both files as scripts/make-owl makes them, the pixels the program carries of them, and the copy a
+// screen's device pixel ratio gets.
 
 #include "controls.h"
 
+#include <cstring>
 #include <QFile>
 #include <QImageReader>
+#include <QResource>
 #include <QtTest>
 
 namespace {
@@ -27,6 +29,10 @@ class TstOwlPicture : public QObject
 private slots:
     void file_data();
     void file();
+    void builtInPixels_data();
+    void builtInPixels();
+    void notAPicture_data();
+    void notAPicture();
     void chosenCopy_data();
     void chosenCopy();
     void sharpCopyIsTheSameOwlDrawnFiner();
@@ -99,17 +105,64 @@ void TstOwlPicture::file()
     }
 }
 
+void TstOwlPicture::builtInPixels_data()
+{
+    QTest::addColumn<qreal>("screenRatio");
+    QTest::addColumn<QString>("gif");
+    QTest::newRow("ratio 1") << 1.0 << ":/assets/owl.gif";
+    QTest::newRow("ratio 2") << 2.0 << ":/assets/owl@2x.gif";
+}
+
+void TstOwlPicture::builtInPixels()
+{
+    // What the program carries is the GIF as the toolkit's reader decodes it, premultiplied for painting,
+    // pixel for pixel; and it is shown where it lies in the program, not copied.
+    QFETCH(qreal, screenRatio);
+    QFETCH(QString, gif);
+    const QImage picture = ReadPicture(":/pictures/owl.argb", screenRatio);
+    QCOMPARE(picture.format(), QImage::Format_ARGB32_Premultiplied);
+    const QImage decoded = QImage(gif).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!decoded.isNull());
+    QCOMPARE(picture.size(), decoded.size());
+    for (int y = 0; y < decoded.height(); ++y)
+        QVERIFY2(std::memcmp(picture.constScanLine(y), decoded.constScanLine(y), decoded.bytesPerLine()) == 0,
+                 qPrintable(QString("row %1").arg(y)));
+    if (screenRatio == 1)
+        QCOMPARE(picture.constBits(), QResource(":/pictures/owl.argb").data() + 2 * sizeof(quint32));
+}
+
+void TstOwlPicture::notAPicture_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no such picture") << ":/pictures/hedgehog.argb"
+                                     << "not built into the program";
+    QTest::newRow("a GIF's bytes, not pixels") << ":/assets/owl.gif"
+                                               << "not a picture's pixels";
+    QTest::newRow("icon words without a size") << ":/icons/owl-16.argb"
+                                               << "not a picture's pixels";
+}
+
+void TstOwlPicture::notAPicture()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QString error;
+    QVERIFY(ReadPicture(path, 1, &error).isNull());
+    QCOMPARE(error, reason);
+}
+
 void TstOwlPicture::chosenCopy_data()
 {
     QTest::addColumn<qreal>("screenRatio");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<qreal>("pictureRatio");
-    QTest::newRow("ratio 1: owl.gif") << 1.0 << QSize(67, 78) << 1.0;
-    QTest::newRow("ratio 0.75: owl.gif") << 0.75 << QSize(67, 78) << 1.0;
-    QTest::newRow("ratio 1.25: owl@2x.gif") << 1.25 << QSize(134, 156) << 2.0;
-    QTest::newRow("ratio 1.5: owl@2x.gif") << 1.5 << QSize(134, 156) << 2.0;
-    QTest::newRow("ratio 2: owl@2x.gif") << 2.0 << QSize(134, 156) << 2.0;
-    QTest::newRow("ratio 3: owl@2x.gif, the highest there is") << 3.0 << QSize(134, 156) << 2.0;
+    QTest::newRow("ratio 1: owl") << 1.0 << QSize(67, 78) << 1.0;
+    QTest::newRow("ratio 0.75: owl") << 0.75 << QSize(67, 78) << 1.0;
+    QTest::newRow("ratio 1.25: owl@2x") << 1.25 << QSize(134, 156) << 2.0;
+    QTest::newRow("ratio 1.5: owl@2x") << 1.5 << QSize(134, 156) << 2.0;
+    QTest::newRow("ratio 2: owl@2x") << 2.0 << QSize(134, 156) << 2.0;
+    QTest::newRow("ratio 3: owl@2x, the highest there is") << 3.0 << QSize(134, 156) << 2.0;
 }
 
 void TstOwlPicture::chosenCopy()
@@ -119,7 +172,7 @@ void TstOwlPicture::chosenCopy()
     QFETCH(QSize, size);
     QFETCH(qreal, pictureRatio);
 
-    const QImage picture = ReadPicture(":/assets/owl.gif", screenRatio);
+    const QImage picture = ReadPicture(":/pictures/owl.argb", screenRatio);
     QCOMPARE(picture.size(), size);
     QCOMPARE(picture.devicePixelRatio(), pictureRatio);
     QCOMPARE(picture.deviceIndependentSize(), QSizeF(67, 78));

@@ -1,29 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A program whose toolkit finds no GIF reader ends at start-up with its exit code and a line that names the
-// owl and the missing reader, instead of showing a window without its picture. The reader is taken away by
-// a qt.conf beside a copy of the program that points the image plugins at an empty folder.
+// The programs carry their pictures as pixels and need none of the toolkit's image readers: a copy of each,
+// beside a qt.conf that points the toolkit's plugins at an empty folder, starts and keeps its window open
+// without a word on stderr, as the program itself does.
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TstMissingGifReader : public QObject
+class TstWithoutImageReaders : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void endsAtStartUp_data();
-    void endsAtStartUp();
+    void starts_data();
+    void starts();
 };
 
-void TstMissingGifReader::endsAtStartUp_data()
+void TstWithoutImageReaders::starts_data()
 {
     QTest::addColumn<QString>("program");
     QTest::newRow("kvarn_add") << qEnvironmentVariable("KVARN_ADD");
     QTest::newRow("kvarn_sub") << qEnvironmentVariable("KVARN_SUB");
 }
 
-void TstMissingGifReader::endsAtStartUp()
+void TstWithoutImageReaders::starts()
 {
     QFETCH(QString, program);
     QVERIFY2(QFileInfo::exists(program), qPrintable(program));
@@ -39,19 +39,20 @@ void TstMissingGifReader::endsAtStartUp()
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    // The platform plugin is still found where the toolkit keeps it; only the image plugins are gone.
+    // The platform plugin is still found where the toolkit keeps it; the image plugins are gone.
     environment.insert("QT_QPA_PLATFORM_PLUGIN_PATH",
                        QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
     environment.insert("XDG_RUNTIME_DIR", folder.path());
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(copy, QStringList{});
+    QVERIFY(process.waitForStarted(20000));
+    // The owl is made before the window shows: a program that could not show it would have ended by now.
+    QVERIFY2(!process.waitForFinished(3000), qPrintable(process.readAllStandardError()));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    process.terminate();
     QVERIFY(process.waitForFinished(20000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
-    QVERIFY2(errors.contains(":/assets/owl.gif") && errors.contains("GIF reader"), qPrintable(errors));
 }
 
-QTEST_GUILESS_MAIN(TstMissingGifReader)
-#include "tst_missing_gif_reader.moc"
+QTEST_GUILESS_MAIN(TstWithoutImageReaders)
+#include "tst_without_image_readers.moc"
