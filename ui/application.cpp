@@ -5,11 +5,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <QBackingStore>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QResource>
+#include <QWindow>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -161,6 +164,7 @@ int TApplication::Run()
         if (mainForm->minimumSize() == mainForm->maximumSize())
             KeepFixedSize(mainForm);
         mainForm->show();
+        PrepareBackingStore(mainForm);
     }
     return QApplication::exec();
 }
@@ -222,4 +226,18 @@ bool TFixedSizeKeeper::AskBack(QSize size)
 void KeepFixedSize(QWidget *window)
 {
     window->installEventFilter(new TFixedSizeFilter(window));
+}
+
+void PrepareBackingStore(QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    QBackingStore *store = window->backingStore();
+    if (handle == nullptr || handle->isExposed() || store == nullptr)
+        return;
+    store->resize(window->size());
+    store->beginPaint(QRegion(window->rect()));
+    if (QPaintDevice *device = store->paintDevice();
+        device != nullptr && device->devType() == QInternal::Image)
+        static_cast<QImage *>(device)->fill(window->palette().color(QPalette::Window));
+    store->endPaint();
 }

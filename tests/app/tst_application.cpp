@@ -4,6 +4,9 @@
 
 #include "application.h"
 
+#include <QBackingStore>
+#include <QPainter>
+#include <QScreen>
 #include <QtTest>
 #include <QWindow>
 
@@ -20,6 +23,7 @@ private slots:
     void windowIconIsTheOwl();
     void iconNameIsTheProgramName();
     void resizedWindowReturnsToItsSize();
+    void backingStorePreparedWhileMapping();
 
 private:
     QWidget *m_mainForm;
@@ -81,6 +85,39 @@ void TstApplication::resizedWindowReturnsToItsSize()
     QCOMPARE(m_mainForm->size(), fixed);
     QCOMPARE(resizes, 2);
     m_mainForm->removeEventFilter(&counting);
+}
+
+void TstApplication::backingStorePreparedWhileMapping()
+{
+    // Prepared before the window is on the screen, the backing store has the window's size and is written
+    // over by the first frame; once the window is on the screen, preparing it again leaves it alone.
+    struct TBlue : QWidget
+    {
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::blue); }
+    };
+    QWidget window;
+    window.setFixedSize(120, 80);
+    QPalette red;
+    red.setColor(QPalette::Window, Qt::red);
+    window.setPalette(red);
+    window.setAutoFillBackground(true);
+    auto *content = new TBlue(&window);
+    content->setGeometry(0, 0, 120, 80);
+    window.winId();
+    PrepareBackingStore(&window);
+    QVERIFY(window.backingStore() != nullptr);
+    QCOMPARE(window.backingStore()->size(), QSize(120, 80));
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // What the offscreen platform shows of a window is its backing store.
+    const auto shownCentre = [&window] {
+        return window.screen()->grabWindow(window.winId()).toImage().pixelColor(60, 40);
+    };
+    QTRY_COMPARE(shownCentre(), QColor(Qt::blue));
+    PrepareBackingStore(&window);
+    QCOMPARE(shownCentre(), QColor(Qt::blue));
 }
 
 int main(int argc, char **argv)
