@@ -68,8 +68,7 @@ QImage ReadPicture(const QString &path, qreal devicePixelRatio, QString *error)
     // Its width and height, then its words.
     constexpr qint64 header = 2 * sizeof(quint32);
     QImage picture;
-    if (pixels.isValid() && pixels.compressionAlgorithm() == QResource::NoCompression &&
-        pixels.size() >= header) {
+    if (pixels.size() >= header) {
         const auto width = qFromLittleEndian<quint32>(pixels.data());
         const auto height = qFromLittleEndian<quint32>(pixels.data() + sizeof(quint32));
         constexpr quint32 largest = 1 << 14;
