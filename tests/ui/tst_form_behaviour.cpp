@@ -385,9 +385,11 @@ void PlayRules(TForm1 &form, TEdition edition, const std::string &script)
         for (int i = 0; i < step.Repeat; ++i) {
             switch (step.Verb) {
             case rvStart:
+                QVERIFY2(step.Number >= 1 && step.Number <= kTaskCount, "no such task button");
                 ClickButton(form, QString::fromUtf8(kTaskButtons[step.Number - 1]));
                 break;
             case rvSelect:
+                QVERIFY2(step.Number >= 1 && step.Number <= kPairCount, "no expression cell has that Tag");
                 ClickCell(form, rlExpression, step.Number, step.OnLabel);
                 break;
             case rvAnswer: {
@@ -641,7 +643,8 @@ void TstFormBehaviour::matchingRules_data()
 void TstFormBehaviour::matchingRules()
 {
     // The scenarios the core's test plays on the match, clicked: the shown task, both counters and every cell
-    // of the shown task as the scenario ends, and the cells of hidden tasks it names.
+    // of the shown task as the scenario ends, the cells of hidden tasks it names as their controls hold them,
+    // and the selection.
     QFETCH(int, scenario);
     const TRulesScenario &played = RulesScenarios().at(static_cast<std::size_t>(scenario));
 
@@ -679,6 +682,30 @@ void TstFormBehaviour::matchingRules()
                 return;
         }
     }
+
+    // The selection shows nowhere, so answers tell it: the selected pair's answer is right, and with nothing
+    // selected every open answer is wrong. A solved pair's answer takes no clicks and tells nothing.
+    const auto solved = [&](int tag) {
+        return std::any_of(played.Cells.begin(), played.Cells.end(), [&](const TCellCheck &check) {
+            return check.Task == played.End.Task && check.Role == rlAnswer && check.Tag == tag &&
+                   check.Look == lkSolved;
+        });
+    };
+    int done = played.End.Done;
+    int errors = played.End.Errors;
+    if (played.End.Selected == 0) {
+        for (int tag = 1; tag <= kPairCount; ++tag) {
+            if (!solved(tag)) {
+                ClickCell(form, rlAnswer, tag, false);
+                ++errors;
+            }
+        }
+    } else if (!solved(played.End.Selected)) {
+        ClickCell(form, rlAnswer, played.End.Selected, false);
+        ++done;
+    }
+    QCOMPARE(Counter(form, "Panel1"), QString::number(done));
+    QCOMPARE(Counter(form, "Panel2"), QString::number(errors));
 }
 
 void TstFormBehaviour::doubleClickOnCell_data()
