@@ -1,6 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// SPDX-License-Identifier: GPL-3.0-or-later
 // What a pupil should see, worked out without the window and without the exercise core's rules: the rules
 // written again here in their plainest form for the board and the counters, and a small model of the
 // window's design figures for what lies under a point, what makes a click, which box is open and where the
