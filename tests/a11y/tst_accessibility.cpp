@@ -7,6 +7,7 @@
 #include "controls.h"
 #include "exercise_set.h"
 #include "form_description.h"
+#include "test_support.h"
 #include "unit1.h"
 
 #include <iterator>
@@ -16,8 +17,6 @@
 #include <QPointer>
 #include <QTest>
 #include <vector>
-
-Q_DECLARE_METATYPE(TEdition)
 
 namespace {
 
@@ -101,7 +100,7 @@ QPoint Center(QWidget *widget)
     return widget->mapToGlobal(widget->rect().center());
 }
 
-// The controls have no meta-object of their own, so the toolkit's typed lookups cannot tell them apart.
+// Every label anywhere inside the control.
 std::vector<TLabel *> LabelsIn(QWidget *parent)
 {
     std::vector<TLabel *> labels;

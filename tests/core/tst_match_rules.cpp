@@ -1,16 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of matching and scoring: what each click does to the cells, the selection and the counters, and
 // the order in which the window is told about it.
 //
-// Cases are written as short scripts, "start 1; select 1; answer 3,3", and checked against the control names
-// of the window ("Label7=" is an empty label, "GroupBox19=red" a red box, "GroupBox19:wrong" its status) as
-// the match reports them to its observer.
+// Cases are written as short scripts, "start 1; select 1; answer 3,3" (rules_scenarios.h), played on the
+// match itself. The scenarios of the rules are shared with the window's test, which clicks the same scripts;
+// the order of the reports is checked against the control names of the window ("Label7=" is an empty label,
+// "GroupBox19=red" a red box, "GroupBox19:wrong" its status).
 
 #include "match.h"
+#include "rules_scenarios.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <QtTest>
-#include <set>
 #include <type_traits>
 
 namespace {
@@ -54,29 +57,6 @@ QString BoxOf(const TExerciseSet &set, TCellRef cell)
 {
     const TTaskPair &pair = PairOf(set, cell);
     return Q(cell.Role == rlExpression ? pair.ExpressionBox : pair.AnswerBox);
-}
-
-// A cell named by its label (its caption) or by its box (its colour).
-struct TNamedCell
-{
-    TCellRef Cell;
-    bool IsLabel = false;
-};
-
-std::optional<TNamedCell> FindCell(const TExerciseSet &set, const QString &name)
-{
-    for (int task = 1; task <= kTaskCount; ++task) {
-        for (int tag = 1; tag <= kPairCount; ++tag) {
-            for (const TCellRole role : {rlExpression, rlAnswer}) {
-                const TCellRef cell{task, role, tag};
-                if (LabelOf(set, cell) == name)
-                    return TNamedCell{cell, true};
-                if (BoxOf(set, cell) == name)
-                    return TNamedCell{cell, false};
-            }
-        }
-    }
-    return std::nullopt;
 }
 
 QString StatusName(TCellStatus status)
@@ -137,38 +117,41 @@ private:
     const TExerciseSet &m_set;
 };
 
-// Runs "start N", "select T", "answer R,C" (on the shown task, or "answer R,C in T"), "clear", each
-// optionally repeated by a trailing "xN". Records the tasks started; fails on a command it does not know.
-bool Run(TMatch &match, const QString &script, std::set<int> *started = nullptr)
+// Plays a script on the match; fails on a step it does not know.
+bool Run(TMatch &match, const QString &script)
 {
-    static const QRegularExpression command(
-        R"(^(start|select|clear|answer)(?: (-?\d+)(?:,(-?\d+))?)?(?: in (-?\d+))?(?: x(\d+))?$)");
-    for (const QString &step : script.split(';', Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch m = command.match(step.trimmed());
-        if (!m.hasMatch()) {
-            qWarning("unknown step \"%s\"", qPrintable(step));
-            return false;
-        }
-        const QString verb = m.captured(1);
-        const int first = m.captured(2).toInt();
-        const int second = m.captured(3).toInt();
-        const int repeat = m.captured(5).isEmpty() ? 1 : m.captured(5).toInt();
-        for (int i = 0; i < repeat; ++i) {
-            if (verb == "start") {
-                match.StartTask(first);
-                if (started)
-                    started->insert(first);
-            } else if (verb == "select") {
-                match.SelectExpression(first);
-            } else if (verb == "clear") {
+    const auto steps = ParseRulesScript(script.toStdString());
+    if (!steps) {
+        qWarning("unknown step in \"%s\"", qPrintable(script));
+        return false;
+    }
+    for (const TRulesStep &step : *steps) {
+        for (int i = 0; i < step.Repeat; ++i) {
+            switch (step.Verb) {
+            case rvStart:
+                match.StartTask(step.Number);
+                break;
+            case rvSelect:
+                match.SelectExpression(step.Number);
+                break;
+            case rvClear:
                 match.ClearScore();
-            } else {
-                const int task = m.captured(4).isEmpty() ? match.State().CurrentTask : m.captured(4).toInt();
-                match.TryAnswer(task, {first, second});
+                break;
+            case rvAnswer:
+                match.TryAnswer(step.InTask.value_or(match.State().CurrentTask), step.Pos);
+                break;
             }
         }
     }
     return true;
+}
+
+// What the window's start-up does to its match before the pupil's first click.
+void StartAsTheWindowDoes(TMatch &match)
+{
+    match.ClearScore();
+    if (match.Set().Edition == edSubtraction)
+        match.StartTask(1);
 }
 
 bool SameState(const TMatchState &a, const TMatchState &b)
@@ -177,13 +160,37 @@ bool SameState(const TMatchState &a, const TMatchState &b)
            a.ErrorCount == b.ErrorCount && a.Answers == b.Answers;
 }
 
-// The caption and colour StartTask gives a cell.
-std::pair<QString, QString> OpenLook(const TExerciseSet &set, TCellRef cell)
+// What the match has last told the window about a cell of that look: its caption, its colour and its status.
+// A task never started keeps the window's designed look, and the window was never told anything of an open
+// cell in it.
+struct TTold
+{
+    std::optional<QString> Caption;
+    std::optional<QString> Color;
+    std::optional<QString> Status;
+};
+
+TTold ToldFor(const TExerciseSet &set, TCellRef cell, TCellLook look, bool started)
 {
     const TTaskPair &pair = PairOf(set, cell);
-    if (cell.Role == rlExpression)
-        return {Q(pair.ExpressionText), ColorName(clBtnFace)};
-    return {Q(pair.AnswerText), ColorName(clInactiveCaption)};
+    const bool answer = cell.Role == rlAnswer;
+    const QString text = Q(answer ? pair.AnswerText : pair.ExpressionText);
+    switch (look) {
+    case lkOpen:
+        if (!started)
+            return {};
+        return {text, ColorName(answer ? clInactiveCaption : clBtnFace), StatusName(csOpen)};
+    case lkSolved:
+        return {QString(), ColorName(answer ? clBtnFace : clInactiveCaption), StatusName(csSolved)};
+    case lkWrong:
+        return {started ? std::optional(text) : std::nullopt, ColorName(clRed), StatusName(csWrong)};
+    }
+    return {};
+}
+
+TCellStatus StatusOf(TCellLook look)
+{
+    return look == lkSolved ? csSolved : look == lkWrong ? csWrong : csOpen;
 }
 
 // A match refers to its set, so it takes no temporary one.
@@ -212,195 +219,70 @@ private slots:
 
 void TestMatchRules::rules_data()
 {
-    QTest::addColumn<int>("edition");
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<int>("task");
-    QTest::addColumn<int>("selected");
-    QTest::addColumn<QString>("done");
-    QTest::addColumn<QString>("errors");
-    // What the shown task's cells were last told where it differs from their open look and status (or, if
-    // the task was never started, wherever they were told anything), and any cells of hidden tasks worth a
-    // look: "Label7=" a caption, "GroupBox19=red" a colour, "GroupBox19:wrong" a status.
-    QTest::addColumn<QStringList>("cells");
-
-    const int add = edAddition;
-    const int sub = edSubtraction;
-    // Task 1's pairs, solved.
-    const auto solved = [](std::initializer_list<int> tags) {
-        static const std::array<std::array<const char *, 4>, kPairCount> names = {{
-            {"Label1", "GroupBox1", "Label7", "GroupBox19"},
-            {"Label4", "GroupBox5", "Label12", "GroupBox24"},
-            {"Label5", "GroupBox6", "Label9", "GroupBox21"},
-            {"Label2", "GroupBox3", "Label10", "GroupBox22"},
-            {"Label6", "GroupBox7", "Label8", "GroupBox20"},
-            {"Label3", "GroupBox4", "Label11", "GroupBox23"},
-        }};
-        QStringList cells;
-        for (const int tag : tags) {
-            const auto &[expressionLabel, expressionBox, answerLabel, answerBox] =
-                names[static_cast<std::size_t>(tag - 1)];
-            cells << QString("%1=").arg(expressionLabel) << QString("%1=inactive").arg(expressionBox)
-                  << QString("%1:solved").arg(expressionBox) << QString("%1=").arg(answerLabel)
-                  << QString("%1=face").arg(answerBox) << QString("%1:solved").arg(answerBox);
-        }
-        return cells;
-    };
-    const QStringList pair1Solved = solved({1});
-    const QStringList allSolved = solved({1, 2, 3, 4, 5, 6});
-    const QString solveAll = "select 1; answer 3,3; select 2; answer 4,4; select 3; answer 2,4; select 4; "
-                             "answer 4,3; select 5; answer 3,4; select 6; answer 4,2";
-
-    QTest::newRow("add start writes the texts, not the designed spacing")
-        << add << "start 1" << 1 << 0 << "0"
-        << "0"
-        << QStringList{"Label5=5,4 +13,691", "Label6=0,823 + 0,729", "Label3=38,246 + 56,254", "Label7=10,5"};
-    QTest::newRow("add answer before any selection is wrong")
-        << add << "start 1; answer 3,3" << 1 << 0 << "0"
-        << "1" << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Label7=10,5"};
-    QTest::newRow("add right answer empties and swaps both cells")
-        << add << "start 1; select 1; answer 3,3" << 1 << 1 << "1"
-        << "0" << pair1Solved;
-    QTest::newRow("add same answer twice counts once")
-        << add << "start 1; select 1; answer 3,3 x2" << 1 << 1 << "1"
-        << "0" << pair1Solved;
-    QTest::newRow("add after a right answer another open answer is wrong")
-        << add << "start 1; select 1; answer 3,3; answer 4,4" << 1 << 1 << "1"
-        << "1" << pair1Solved + QStringList{"GroupBox24=red", "GroupBox24:wrong", "Label12=20,2"};
-    QTest::newRow("add solved expression then its answer changes nothing")
-        << add << "start 1; select 1; answer 3,3; select 2; select 1; answer 3,3" << 1 << 2 << "1"
-        << "0" << pair1Solved;
-    QTest::newRow("add solved expression keeps the selection before it")
-        << add << "start 1; select 1; answer 3,3; select 2; select 1; answer 4,4" << 1 << 2 << "2"
-        << "0" << solved({1, 2});
-    QTest::newRow("add solved answer under another selection changes nothing")
-        << add << "start 1; select 1; answer 3,3; select 2; answer 3,3 x3" << 1 << 2 << "1"
-        << "0" << pair1Solved;
-    QTest::newRow("add red answer later matched")
-        << add << "start 1; select 2; answer 3,3; select 1; answer 3,3" << 1 << 1 << "1"
-        << "1" << pair1Solved;
-    QTest::newRow("add counter past nine shows two digits")
-        << add << "start 1; select 2; answer 3,3 x11" << 1 << 2 << "0"
-        << "11" << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Label7=10,5"};
-    QTest::newRow("add red answer clicked again stays red")
-        << add << "start 1; select 2; answer 3,3 x3" << 1 << 2 << "0"
-        << "3" << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Label7=10,5"};
-    QTest::newRow("add second of two selections counts")
-        << add << "start 1; select 1; select 2; answer 4,4" << 1 << 2 << "1"
-        << "0" << solved({2});
-    QTest::newRow("add first of two selections is forgotten")
-        << add << "start 1; select 1; select 2; answer 3,3" << 1 << 2 << "0"
-        << "1" << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Label7=10,5"};
-    QTest::newRow("add switching tasks resets the score and leaves the hidden board")
-        << add << "start 1; select 1; answer 3,3; answer 4,4; start 2" << 2 << 0 << "0"
-        << "0" << pair1Solved + QStringList{"GroupBox24=red", "GroupBox24:wrong", "Label12=20,2"};
-    QTest::newRow("add selection never carries over to another task")
-        << add << "start 1; select 1; start 2; answer 4,3" << 2 << 0 << "0"
-        << "1" << QStringList{"GroupBox52=red", "GroupBox52:wrong", "Label27=1"};
-    QTest::newRow("add starting task 1 again restores it")
-        << add
-        << "start 1; select 1; answer 3,3; select 2; answer 3,3; answer 4,3; start 2; select 1; answer 4,3; "
-           "start 1"
-        << 1 << 0 << "0"
-        << "0" << QStringList{"Label18=", "GroupBox32=inactive", "GroupBox32:solved",
-                              "Label27=", "GroupBox52=face",     "GroupBox52:solved"};
-    QTest::newRow("add restarting the shown task resets it")
-        << add << "start 1; select 3; answer 2,4; answer 3,3; start 1" << 1 << 0 << "0"
-        << "0" << QStringList{};
-    QTest::newRow("add all six solved") << add << "start 1; " + solveAll << 1 << 6 << "6"
-                                        << "0" << allSolved;
-    QTest::newRow("add all six solved then clicked again stays six")
-        << add << "start 1; " + solveAll + "; " + solveAll + "; answer 3,3; answer 2,4" << 1 << 6 << "6"
-        << "0" << allSolved;
-    QTest::newRow("add restart makes the solved pairs playable again, once each")
-        << add << "start 1; " + solveAll + "; start 2; start 1; select 1; answer 3,3 x2" << 1 << 1 << "1"
-        << "0" << pair1Solved;
-    QTest::newRow("add designed board counts a solved pair once too")
-        << add << "clear; select 3; answer 2,4 x2; select 3; answer 2,4" << 1 << 3 << "1"
-        << "0" << solved({3});
-    QTest::newRow("sub start writes the subtraction texts")
-        << sub << "start 1" << 1 << 0 << "0"
-        << "0" << QStringList{"Label1=5,8 - 4,7", "Label5=13,4 - 8,3", "Label3=58,2 - 26,1", "Label7=1,1"};
-    QTest::newRow("sub right answer empties and swaps both cells")
-        << sub << "start 1; select 1; answer 3,3" << 1 << 1 << "1"
-        << "0" << pair1Solved;
-    QTest::newRow("sub wrong answer keeps its text")
-        << sub << "start 1; select 5; answer 3,3" << 1 << 5 << "0"
-        << "1" << QStringList{"GroupBox19=red", "GroupBox19:wrong", "Label7=1,1"};
-    QTest::newRow("sub task 3 result keeps its trailing zero when red")
-        << sub << "start 3; select 2; answer 3,4" << 3 << 2 << "0"
-        << "1" << QStringList{"GroupBox76=red", "GroupBox76:wrong", "Label39=10,710"};
-    QTest::newRow("sub task 3 pair 1 solved twice counts once")
-        << sub << "start 3; select 1; answer 3,4; select 1; answer 3,4" << 3 << 1 << "1"
-        << "0" << QStringList{"Label32=", "GroupBox58=inactive", "GroupBox58:solved",
-                              "Label39=", "GroupBox76=face",     "GroupBox76:solved"};
+    QTest::addColumn<int>("scenario");
+    const std::vector<TRulesScenario> &scenarios = RulesScenarios();
+    for (std::size_t i = 0; i < scenarios.size(); ++i)
+        QTest::newRow(scenarios[i].Name) << static_cast<int>(i);
 }
 
 void TestMatchRules::rules()
 {
     // Each click changes exactly the cells, selection and counters the rules name, and nothing else; the
     // status a cell is told agrees with the match's state.
-    QFETCH(int, edition);
-    QFETCH(QString, script);
-    QFETCH(int, task);
-    QFETCH(int, selected);
-    QFETCH(QString, done);
-    QFETCH(QString, errors);
-    QFETCH(QStringList, cells);
-    const TExerciseSet &set = SetOf(TEdition(edition));
+    QFETCH(int, scenario);
+    const TRulesScenario &played = RulesScenarios().at(static_cast<std::size_t>(scenario));
+    const QString script = QString::fromStdString(played.Script);
+    const TExerciseSet &set = SetOf(played.Edition);
 
     TRecorder recorder(set);
     TMatch match(set, &recorder);
-    std::set<int> started;
-    QVERIFY(Run(match, script, &started));
+    StartAsTheWindowDoes(match);
+    QVERIFY(Run(match, script));
     const TMatchState &state = match.State();
 
     TMatch silent(set);
+    StartAsTheWindowDoes(silent);
     QVERIFY(Run(silent, script));
     QVERIFY2(SameState(silent.State(), state), "a match without observer plays differently");
 
-    QCOMPARE(state.CurrentTask, task);
-    QCOMPARE(state.SelectedTag, selected);
-    QCOMPARE(Q(CounterText(state.DoneCount)), done);
-    QCOMPARE(Q(CounterText(state.ErrorCount)), errors);
-    QCOMPARE(recorder.DoneText, done);
-    QCOMPARE(recorder.ErrorText, errors);
+    const TRulesEnd &end = played.End;
+    QCOMPARE(state.CurrentTask, end.Task);
+    QCOMPARE(state.SelectedTag, end.Selected);
+    QCOMPARE(state.DoneCount, end.Done);
+    QCOMPARE(state.ErrorCount, end.Errors);
+    QCOMPARE(Q(CounterText(state.DoneCount)), QString::number(end.Done));
+    QCOMPARE(Q(CounterText(state.ErrorCount)), QString::number(end.Errors));
+    QCOMPARE(recorder.DoneText, QString::number(end.Done));
+    QCOMPARE(recorder.ErrorText, QString::number(end.Errors));
 
-    std::set<QString> named;
-    for (const QString &expected : cells) {
-        const bool isStatus = expected.contains(':');
-        const QString name = expected.section(isStatus ? ':' : '=', 0, 0);
-        const QString value = expected.section(isStatus ? ':' : '=', 1);
-        const auto found = FindCell(set, name);
-        QVERIFY2(found, qPrintable("no cell " + name));
-        if (isStatus) {
-            QCOMPARE(recorder.Status[name], value);
-            QCOMPARE(StatusName(state.Status(found->Cell)), value);
-            named.insert(name + ":");
-        } else {
-            QCOMPARE(recorder.ShownOn(name), std::optional<QString>(value));
-            named.insert(name);
-        }
+    const auto expectTold = [&](TCellRef ref, TCellLook look) {
+        const TTold told = ToldFor(set, ref, look, StartsTask(played, ref.Task));
+        const QString box = BoxOf(set, ref);
+        QCOMPARE(recorder.ShownOn(LabelOf(set, ref)), told.Caption);
+        QCOMPARE(recorder.ShownOn(box), told.Color);
+        const auto status = recorder.Status.find(box);
+        QCOMPARE(status == recorder.Status.end() ? std::nullopt : std::optional(status->second), told.Status);
+        QCOMPARE(StatusName(state.Status(ref)), StatusName(StatusOf(look)));
+    };
+
+    std::vector<TCellRef> named;
+    for (const TCellCheck &check : played.Cells) {
+        const TCellRef ref{check.Task, check.Role, check.Tag};
+        expectTold(ref, check.Look);
+        if (QTest::currentTestFailed())
+            return;
+        if (!check.Text.empty())
+            QCOMPARE(recorder.ShownOn(LabelOf(set, ref)), std::optional(Q(check.Text)));
+        named.push_back(ref);
     }
 
-    const bool wasStarted = started.count(task) > 0;
     for (int tag = 1; tag <= kPairCount; ++tag) {
         for (const TCellRole role : {rlExpression, rlAnswer}) {
-            const TCellRef ref{task, role, tag};
-            const QString label = LabelOf(set, ref);
-            const QString box = BoxOf(set, ref);
-            const auto [caption, color] = OpenLook(set, ref);
-            // A task never started keeps its designed look, which is the window's and never reported.
-            if (!named.count(label))
-                QCOMPARE(recorder.ShownOn(label), wasStarted ? std::optional(caption) : std::nullopt);
-            if (!named.count(box))
-                QCOMPARE(recorder.ShownOn(box), wasStarted ? std::optional(color) : std::nullopt);
-            if (!named.count(box + ":")) {
-                QCOMPARE(StatusName(state.Status(ref)), QString("open"));
-                if (wasStarted)
-                    QCOMPARE(recorder.Status[box], QString("open"));
-                else
-                    QVERIFY(!recorder.Status.count(box));
-            }
+            const TCellRef ref{end.Task, role, tag};
+            if (std::find(named.begin(), named.end(), ref) == named.end())
+                expectTold(ref, lkOpen);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pupil_generator.h"
 
 #include <algorithm>
@@ -166,7 +167,7 @@ QPoint TPupilGenerator::OnEdge(const QRect &rect, int spread)
 
 QPoint TPupilGenerator::CellPoint(const TPupilModel &model, TCellPos pos)
 {
-    const QRect cell = design::CellRect(pos);
+    const QRect cell = CellRect(pos);
     const QRect label = model.LabelRect(pos);
     // A cell with no label (blank, or emptied by a right answer) is aimed at its frame or its bare part.
     const int roll = label.isEmpty() ? 50 + Below(50) : Below(100);
@@ -218,21 +219,21 @@ QPoint TPupilGenerator::Aim(const TPupilModel &model)
         point = BoardPoint(model);
     } else if (roll < 51) {
         const int kind = Below(4);
+        const QRect board = CellRect(0, 0).united(CellRect(kBoardSize - 1, kBoardSize - 1));
         if (kind == 0) {
             Count("aim: gap between columns");
             const int col = Below(kBoardSize - 1);
-            point = {design::CellRect({0, col}).right() + 1 + Below(4), 52 + Below(508)};
+            point = {CellRect({0, col}).right() + 1 + Below(4), board.top() + Below(board.height())};
         } else if (kind == 1) {
             Count("aim: gap between rows");
             const int row = Below(kBoardSize - 1);
-            point = {16 + Below(816), design::CellRect({row, 0}).bottom() + 1 + Below(2)};
+            point = {board.left() + Below(board.width()), CellRect({row, 0}).bottom() + 1 + Below(2)};
         } else if (kind == 2) {
             Count("aim: task panel caption");
-            point =
-                Inside({design::kTaskPanel.left(), design::kTaskPanel.top(), design::kTaskPanel.width(), 24});
+            point = Inside({kTaskPanel.left(), kTaskPanel.top(), kTaskPanel.width(), 24});
         } else {
             Count("aim: task panel frame");
-            point = OnEdge(design::kTaskPanel, 2);
+            point = OnEdge(kTaskPanel, 2);
         }
     } else if (roll < 69) {
         // "выход" is drawn rarely; most of its presses are then turned down by Next.
@@ -266,7 +267,8 @@ QPoint TPupilGenerator::Aim(const TPupilModel &model)
         }
     } else if (roll < 79) {
         Count("aim: window margin");
-        point = Chance(50) ? QPoint(Below(8), Below(573)) : QPoint(Below(1037), Below(28));
+        point = Chance(50) ? QPoint(Below(kTaskPanel.left()), Below(design::kClient.height()))
+                           : QPoint(Below(design::kClient.width()), Below(kTaskPanel.top()));
     } else if (roll < 90) {
         const int kind = Below(5);
         if (kind <= 1) {
@@ -301,11 +303,11 @@ QPoint TPupilGenerator::ReleasePoint(const TPupilModel &model, QPoint pressed)
         if (target.Kind == tkCellLabel || label.isEmpty()) {
             Count("release: label to its own box");
             for (int tries = 0; tries < 8; ++tries) {
-                const QPoint point = Inside(design::CellRect(target.Pos));
+                const QPoint point = Inside(CellRect(target.Pos));
                 if (!label.contains(point))
                     return point;
             }
-            return design::CellRect(target.Pos).topLeft();
+            return CellRect(target.Pos).topLeft();
         }
         Count("release: box to its own label");
         return Inside(label);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A random pupil: seeded mouse and keyboard input over the whole window, aimed mostly where things happen

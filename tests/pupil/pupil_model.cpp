@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pupil_model.h"
 
 #include <algorithm>
@@ -82,13 +83,6 @@ std::string Describe(const TPupilEvent &event)
 }
 
 namespace design {
-
-QRect CellRect(TCellPos pos)
-{
-    // Cells stand 4 px apart across and 2 px down, from 8 px inside the panel and 24 px below its top.
-    return {kTaskPanel.left() + 8 + 164 * pos.Col, kTaskPanel.top() + 24 + 102 * pos.Row, kCellWidth,
-            kCellHeight};
-}
 
 QRect ButtonRect(int button)
 {
@@ -334,8 +328,8 @@ TPupilView TPupilModel::View() const
     TPupilView view;
     view.Open = !m_closed;
     for (int i = 0; i < kTaskCount; ++i)
-        view.PanelWidths[static_cast<std::size_t>(i)] = i + 1 == m_task ? 832 : 0;
-    view.HelpWidth = m_helpOpen ? 516 : 0;
+        view.PanelWidths[static_cast<std::size_t>(i)] = i + 1 == m_task ? kTaskPanel.width() : 0;
+    view.HelpWidth = m_helpOpen ? design::kHelpBox.width() : 0;
     view.SecondHelpWidth = 0;
     view.Board = m_boards[static_cast<std::size_t>(m_task - 1)].Cells;
     view.Done = std::to_string(m_done);
@@ -348,7 +342,7 @@ QRect TPupilModel::LabelRect(TCellPos pos) const
 {
     if (RoleAt(pos) == rlBlank)
         return {};
-    const QRect cell = design::CellRect(pos);
+    const QRect cell = CellRect(pos);
     return m_labelRect(Task(), pos).translated(cell.topLeft()) & cell;
 }
 
@@ -365,11 +359,11 @@ TTarget TPupilModel::Hit(QPoint point) const
     if (m_fault != pfHelpBoxBehindBoard)
         if (const auto help = inHelpBox())
             return *help;
-    if (design::kTaskPanel.contains(point)) {
+    if (kTaskPanel.contains(point)) {
         for (int row = 0; row < kBoardSize; ++row) {
             for (int col = 0; col < kBoardSize; ++col) {
                 const TCellPos pos{row, col};
-                if (!design::CellRect(pos).contains(point))
+                if (!CellRect(pos).contains(point))
                     continue;
                 if (RoleAt(pos) == rlBlank)
                     return {};

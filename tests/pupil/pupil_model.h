@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a pupil should see, worked out without the window and without the exercise core's rules: the rules
 // written again here in their plainest form for the board and the counters, and a small model of the
 // window's design figures for what lies under a point, what makes a click, which box is open and where the
-// keyboard focus goes. The random pupil test feeds the same input to
-// this model and to the real window and compares the two after every event.
+// keyboard focus goes. Where the board's cells stand comes from the test-support library, as all the window's
+// tests have it. The random pupil test feeds the same input to this model and to the real window and compares
+// the two after every event.
 
 #include "exercise_set.h"
 #include "match.h"
+#include "test_support.h"
 
 #include <array>
 #include <functional>
@@ -36,18 +39,14 @@ struct TPupilEvent
 
 std::string Describe(const TPupilEvent &event);
 
-// The figures of the window's design that the model and the generator work from, in client coordinates.
+// The figures of the window's design that the model and the generator work from, in client coordinates,
+// besides the board's panel and cells (kTaskPanel, CellRect).
 namespace design {
 
 inline constexpr QRect kClient{0, 0, 1037, 573};
-inline constexpr QRect kTaskPanel{8, 28, 832, 540};
 inline constexpr QRect kSidePanel{846, 38, 185, 530};
 inline constexpr QRect kHelpBox{16, 154, 516, 304};
-inline constexpr int kCellWidth = 160;
-inline constexpr int kCellHeight = 100;
 
-// A cell of the shown board, in client coordinates.
-QRect CellRect(TCellPos pos);
 // Where BitBtn1..BitBtn6 stand. The mouse reaches BitBtn2 only while the help box is open, and BitBtn7, whose
 // box never gets a width, never: it has no rectangle here.
 QRect ButtonRect(int button);

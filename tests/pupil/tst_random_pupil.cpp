@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A random pupil clicks and types all over the real window; after every event the window must show what the
 // exercise rules and the window's design figures say it shows. How long and with which seed it runs comes
 // from the environment, so that CI runs a short fixed stretch and scripts/soak any length:
@@ -11,6 +12,7 @@
 #include "exercise_set.h"
 #include "pupil_generator.h"
 #include "pupil_session.h"
+#include "test_support.h"
 
 #include <chrono>
 #include <cstdint>
@@ -106,7 +108,6 @@ void PrintDivergence(const TExerciseSet &set, const char *edition, std::uint64_t
 
 } // namespace
 
-Q_DECLARE_METATYPE(TEdition)
 Q_DECLARE_METATYPE(TPupilFault)
 
 class TestRandomPupil : public QObject
@@ -143,8 +144,7 @@ void TestRandomPupil::randomPupil()
 {
     // After every click, double-click, stray press or key, the window shows what the rules and design say.
     QFETCH(TEdition, edition);
-    const TExerciseSet &set =
-        edition == edAddition ? ExerciseSetOf<edAddition>() : ExerciseSetOf<edSubtraction>();
+    const TExerciseSet &set = SetOf(edition);
     const char *name = QTest::currentDataTag();
     const long events = static_cast<long>(EnvNumber("KVARN_PUPIL_EVENTS", 100000));
     const auto seed = static_cast<std::uint64_t>(EnvNumber("KVARN_PUPIL_SEED", kDefaultSeed));

@@ -47,12 +47,17 @@ QRect CellInPanel(int row, int col)
 
 QPoint CellPoint(int row, int col, int dx, int dy)
 {
-    return QPoint(8, 28) + CellInPanel(row, col).topLeft() + QPoint(dx, dy);
+    return CellRect(row, col).topLeft() + QPoint(dx, dy);
 }
 
 QRect CellRect(int row, int col)
 {
-    return CellInPanel(row, col).translated(8, 28);
+    return CellInPanel(row, col).translated(kTaskPanel.topLeft());
+}
+
+QRect CellRect(TCellPos pos)
+{
+    return CellRect(pos.Row, pos.Col);
 }
 
 TCellRole RoleOf(int row, int col)

@@ -30,13 +30,15 @@ const TExerciseSet &SetOf(TEdition edition);
 QString Q(std::string_view text);
 
 // A board is laid out in its panel as designed: cells of 160 x 100, 4 px apart across and 2 px down, the
-// first at (8, 24); the panels stand at (8, 28) in the window.
+// first at (8, 24); the panel of each task stands at (8, 28) in the window's client area.
+inline constexpr QRect kTaskPanel{8, 28, 832, 540};
 inline constexpr int kCellWidth = 160;
 inline constexpr int kCellHeight = 100;
 QRect CellInPanel(int row, int col);
 // Window coordinates of the point dx, dy into a cell, and of the whole cell.
 QPoint CellPoint(int row, int col, int dx, int dy);
 QRect CellRect(int row, int col);
+QRect CellRect(TCellPos pos);
 // The role of a cell by its place, as designed: the top-left corner holds expressions, the bottom-right one
 // answers.
 TCellRole RoleOf(int row, int col);

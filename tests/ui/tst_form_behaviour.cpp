@@ -4,9 +4,11 @@
 // panel widths and the keyboard focus. The texts, names and places of the cells are the exercise core's
 // (whose own tests pin them); where the window puts them is written out here.
 
+#include "rules_scenarios.h"
 #include "test_support.h"
 #include "unit1.h"
 
+#include <algorithm>
 #include <memory>
 #include <QAbstractButton>
 #include <QApplication>
@@ -151,12 +153,14 @@ bool HelpOpen(const TForm1 &form)
     return WidthOf(form, "GroupBox29") == kOpenHelpWidth;
 }
 
-// One cell's expected look, from the lifecycle of its state: "open", "solved" or "wrong".
-void ExpectCell(const TForm1 &form, TEdition edition, int task, TCellRole role, int tag, const QString &state)
+// One cell's expected look, from the lifecycle of its state: "open", "solved" or "wrong". A task never
+// started shows the captions the window was designed with.
+void ExpectCell(const TForm1 &form, TEdition edition, int task, TCellRole role, int tag, const QString &state,
+                bool started = true)
 {
     const TBoardCell cell = CellOf(task, role, tag);
     const bool answer = role == rlAnswer;
-    QString caption = TextOf(edition, task, role, tag);
+    QString caption = started ? TextOf(edition, task, role, tag) : cell.DesignedCaption;
     TColor color = answer ? clInactiveCaption : clBtnFace;
     if (state == QLatin1String("solved")) {
         caption.clear();
@@ -369,6 +373,43 @@ QStringList Repeat(const QString &step, int times)
     for (int i = 0; i < times; ++i)
         steps << step;
     return steps;
+}
+
+// Clicks a script of the rules scenarios (rules_scenarios.h) as a pupil would: the task buttons, and the
+// cells of the shown task by the bare part of their box or by their label.
+void PlayRules(TForm1 &form, TEdition edition, const std::string &script)
+{
+    const auto steps = ParseRulesScript(script);
+    QVERIFY2(steps, qPrintable(QStringLiteral("unknown step in \"%1\"").arg(QString::fromStdString(script))));
+    for (const TRulesStep &step : *steps) {
+        for (int i = 0; i < step.Repeat; ++i) {
+            switch (step.Verb) {
+            case rvStart:
+                QVERIFY2(step.Number >= 1 && step.Number <= kTaskCount, "no such task button");
+                ClickButton(form, QString::fromUtf8(kTaskButtons[step.Number - 1]));
+                break;
+            case rvSelect:
+                QVERIFY2(step.Number >= 1 && step.Number <= kPairCount, "no expression cell has that Tag");
+                ClickCell(form, rlExpression, step.Number, step.OnLabel);
+                break;
+            case rvAnswer: {
+                const int task = ShownTask(form);
+                const TTaskPair *pair = RoleAt(step.Pos) == rlAnswer && !step.InTask
+                                            ? PairAt(SetOf(edition), task, step.Pos)
+                                            : nullptr;
+                QVERIFY2(pair != nullptr, "only an answer cell of the shown task can be clicked");
+                ClickCell(form, rlAnswer, pair->Tag, step.OnLabel);
+                break;
+            }
+            case rvClear:
+                QFAIL("no click clears the score");
+            }
+            if (QTest::currentTestFailed()) {
+                qWarning("failed at a step of '%s'", script.c_str());
+                return;
+            }
+        }
+    }
 }
 
 // Types of the mouse events a control receives.
@@ -593,85 +634,78 @@ void TstFormBehaviour::answerByLabelOrBox()
 
 void TstFormBehaviour::matchingRules_data()
 {
-    QTest::addColumn<TEdition>("edition");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<int>("done");
-    QTest::addColumn<int>("errors");
-    QTest::addColumn<QStringList>("cells");
-
-    QTest::newRow("add, task 1, tag 1: answer before any selection is wrong")
-        << edAddition << QStringList{"task 1", "answer 1"} << 0 << 1 << QStringList{"answer 1 wrong"};
-    QTest::newRow("add, task 1, tag 1: the same answer again counts once")
-        << edAddition << QStringList{"task 1", "expr 1", "answer 1", "answer 1"} << 1 << 0
-        << QStringList{"expr 1 solved", "answer 1 solved"};
-    QTest::newRow("sub, task 2, tag 3: repeated right answers count once")
-        << edSubtraction << (QStringList{"task 2", "expr 3"} + Repeat("answer 3", 7)) << 1 << 0
-        << QStringList{"expr 3 solved", "answer 3 solved"};
-    QTest::newRow("add, task 1: after a right answer, another answer without a new selection is wrong")
-        << edAddition << QStringList{"task 1", "expr 1", "answer 1", "answer 2 label"} << 1 << 1
-        << QStringList{"expr 1 solved", "answer 1 solved", "answer 2 wrong"};
-    QTest::newRow("sub, task 3: a solved expression and its answer clicked again change nothing")
-        << edSubtraction << QStringList{"task 3", "expr 4 label", "answer 4", "expr 2", "expr 4", "answer 4"}
-        << 1 << 0 << QStringList{"expr 4 solved", "answer 4 solved"};
-    QTest::newRow("add, task 2: a solved answer clicked with another selection changes nothing")
-        << edAddition << QStringList{"task 2", "expr 5", "answer 5", "expr 6 label", "answer 5"} << 1 << 0
-        << QStringList{"expr 5 solved", "answer 5 solved"};
-    QTest::newRow("add, task 2: a solved expression clicked keeps the selection before it")
-        << edAddition << QStringList{"task 2", "expr 5", "answer 5", "expr 6", "expr 5", "answer 6"} << 2 << 0
-        << QStringList{"expr 5 solved", "answer 5 solved", "expr 6 solved", "answer 6 solved"};
-    QTest::newRow("sub, task 1, tag 3: a red answer matched later empties and takes the button face")
-        << edSubtraction << QStringList{"task 1", "answer 3 label", "expr 3", "answer 3"} << 1 << 1
-        << QStringList{"expr 3 solved", "answer 3 solved"};
-    QTest::newRow("add, task 3: a red answer clicked again with a wrong selection stays red and counts again")
-        << edAddition << QStringList{"task 3", "expr 2", "answer 6", "answer 6 label"} << 0 << 2
-        << QStringList{"answer 6 wrong"};
-    QTest::newRow("sub, task 2: two expressions in a row, the second one's answer is right")
-        << edSubtraction << QStringList{"task 2", "expr 1", "expr 2", "answer 2"} << 1 << 0
-        << QStringList{"expr 2 solved", "answer 2 solved"};
-    QTest::newRow("sub, task 2: two expressions in a row, the first one's answer is wrong")
-        << edSubtraction << QStringList{"task 2", "expr 1", "expr 2 label", "answer 1"} << 0 << 1
-        << QStringList{"answer 1 wrong"};
-    QTest::newRow("add: a selection in task 1 does not carry over, task 2's first answer is wrong")
-        << edAddition << QStringList{"task 1", "expr 1", "task 2", "answer 1"} << 0 << 1
-        << QStringList{"answer 1 wrong"};
-    QTest::newRow("sub: switching to task 3 zeroes both counters and opens its cells")
-        << edSubtraction << QStringList{"task 1", "expr 2", "answer 2", "answer 3", "task 3"} << 0 << 0
-        << QStringList{};
-    QTest::newRow("add, task 2: pressing задание 2 again restarts the shown task")
-        << edAddition << QStringList{"task 2", "expr 4", "answer 4", "answer 6", "task 2"} << 0 << 0
-        << QStringList{};
-    QTest::newRow("sub: starting task 1 again restores its texts and colours, solved, red or open")
-        << edSubtraction << QStringList{"task 1",   "expr 1", "answer 1", "answer 2", "expr 6", "answer 6",
-                                        "answer 1", "task 2", "expr 1",   "answer 1", "task 1"}
-        << 0 << 0 << QStringList{};
-    QTest::newRow("add: task 1 played, then task 3, then task 1 again shows the texts starting writes")
-        << edAddition
-        << QStringList{"task 1", "expr 3", "answer 3", "expr 6", "answer 5", "task 3", "answer 1", "task 1"}
-        << 0 << 0 << QStringList{};
-    QTest::newRow("add, task 3: all six pairs solved once each")
-        << edAddition
-        << QStringList{"task 3", "expr 1",   "answer 1", "expr 2",   "answer 2", "expr 3",  "answer 3",
-                       "expr 4", "answer 4", "expr 5",   "answer 5", "expr 6",   "answer 6"}
-        << 6 << 0 << QStringList{"expr 1 solved",   "expr 2 solved",   "expr 3 solved",   "expr 4 solved",
-                                 "expr 5 solved",   "expr 6 solved",   "answer 1 solved", "answer 2 solved",
-                                 "answer 3 solved", "answer 4 solved", "answer 5 solved", "answer 6 solved"};
+    QTest::addColumn<int>("scenario");
+    const std::vector<TRulesScenario> &scenarios = RulesScenarios();
+    for (std::size_t i = 0; i < scenarios.size(); ++i)
+        QTest::newRow(scenarios[i].Name) << static_cast<int>(i);
 }
 
 void TstFormBehaviour::matchingRules()
 {
-    // The selection is the last expression clicked, kept until a task starts; an equal Tag is right.
-    QFETCH(TEdition, edition);
-    QFETCH(QStringList, steps);
-    QFETCH(int, done);
-    QFETCH(int, errors);
-    QFETCH(QStringList, cells);
+    // The scenarios the core's test plays on the match, clicked: the shown task, both counters and every cell
+    // of the shown task as the scenario ends, the cells of hidden tasks it names as their controls hold them,
+    // and the selection.
+    QFETCH(int, scenario);
+    const TRulesScenario &played = RulesScenarios().at(static_cast<std::size_t>(scenario));
 
-    TForm1 form(SetOf(edition));
+    TForm1 form(SetOf(played.Edition));
     QVERIFY(ShowAndActivate(form));
-    Run(form, steps);
+    PlayRules(form, played.Edition, played.Script);
     if (QTest::currentTestFailed())
         return;
-    ExpectBoard(form, edition, done, errors, cells);
+    QCOMPARE(ShownTask(form), played.End.Task);
+    QCOMPARE(Counter(form, "Panel1"), QString::number(played.End.Done));
+    QCOMPARE(Counter(form, "Panel2"), QString::number(played.End.Errors));
+
+    const auto lookName = [](TCellLook look) {
+        return look == lkSolved  ? QStringLiteral("solved")
+               : look == lkWrong ? QStringLiteral("wrong")
+                                 : QStringLiteral("open");
+    };
+    for (const TCellCheck &check : played.Cells) {
+        ExpectCell(form, played.Edition, check.Task, check.Role, check.Tag, lookName(check.Look),
+                   StartsTask(played, check.Task));
+        if (!check.Text.empty())
+            QCOMPARE(Caption(form, CellOf(check.Task, check.Role, check.Tag).Label), Q(check.Text));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const bool started = StartsTask(played, played.End.Task);
+    for (const TCellRole role : {rlExpression, rlAnswer}) {
+        for (int tag = 1; tag <= kPairCount; ++tag) {
+            const auto named = [&](const TCellCheck &check) {
+                return check.Task == played.End.Task && check.Role == role && check.Tag == tag;
+            };
+            if (std::none_of(played.Cells.begin(), played.Cells.end(), named))
+                ExpectCell(form, played.Edition, played.End.Task, role, tag, QStringLiteral("open"), started);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // The selection shows nowhere, so answers tell it: the selected pair's answer is right, and with nothing
+    // selected every open answer is wrong. A solved pair's answer takes no clicks and tells nothing.
+    const auto solved = [&](int tag) {
+        return std::any_of(played.Cells.begin(), played.Cells.end(), [&](const TCellCheck &check) {
+            return check.Task == played.End.Task && check.Role == rlAnswer && check.Tag == tag &&
+                   check.Look == lkSolved;
+        });
+    };
+    int done = played.End.Done;
+    int errors = played.End.Errors;
+    if (played.End.Selected == 0) {
+        for (int tag = 1; tag <= kPairCount; ++tag) {
+            if (!solved(tag)) {
+                ClickCell(form, rlAnswer, tag, false);
+                ++errors;
+            }
+        }
+    } else if (!solved(played.End.Selected)) {
+        ClickCell(form, rlAnswer, played.End.Selected, false);
+        ++done;
+    }
+    QCOMPARE(Counter(form, "Panel1"), QString::number(done));
+    QCOMPARE(Counter(form, "Panel2"), QString::number(errors));
 }
 
 void TstFormBehaviour::doubleClickOnCell_data()

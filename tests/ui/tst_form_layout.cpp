@@ -758,7 +758,8 @@ void TstFormLayout::handlerNames()
         expected << control + "Click";
     expected.sort();
 
-    // Compared with duplicates kept, so that a handler bound twice shows too.
+    // A window whose handlers share a name is never built; what the list can show is a handler missing, one
+    // too many or one misnamed.
     QStringList actual;
     for (const std::string &name : Form(edition).HandlerNames())
         actual << QString::fromStdString(name);
