@@ -29,9 +29,10 @@ QtMessageHandler toolkitMessageHandler = nullptr;
 bool toolkitStarting = false;
 bool runtimeLookupUnderNull = false;
 
-// A program the toolkit cannot start (no display to show on) is ended by aborting, which reads as a crash
-// and may leave a core dump. Its message has been written by then; end the ordinary way instead. Any other
-// fatal message, the program's own checks of a broken build among them, aborts as the toolkit does.
+// Writes what the toolkit says, but for what IsQuietToolkitMessage keeps off stderr. A program the toolkit
+// cannot start (no display to show on) is ended by aborting, which reads as a crash and may leave a core
+// dump. Its message has been written by then; end the ordinary way instead. Any other fatal message, the
+// program's own checks of a broken build among them, aborts as the toolkit does.
 void HandleToolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (IsQuietToolkitMessage(type, message, runtimeLookupUnderNull))
