@@ -64,8 +64,8 @@ QColor ButtonColor(TButtonColor color)
 QImage ReadPicture(const QString &path, qreal devicePixelRatio, QString *error)
 {
     // Every screen above ratio 1 gets the sharp copy where there is one: the program carries no other.
-    const qsizetype folder = path.lastIndexOf(u'/');
-    const qsizetype suffix = path.lastIndexOf(u'.') > folder ? path.lastIndexOf(u'.') : path.size();
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype suffix = dot > path.lastIndexOf(u'/') ? dot : path.size();
     const QString sharpPath = path.left(suffix) + QLatin1String("@2x") + path.mid(suffix);
     const bool sharp = devicePixelRatio > 1 && QResource(sharpPath).isValid();
     const QResource pixels(sharp ? sharpPath : path);
