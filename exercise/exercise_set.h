@@ -4,8 +4,8 @@
 //
 // exercise_set.h  the constant data: the common 5 x 5 board of each task (control names, Tags, positions,
 //                 designed captions) and, per edition, the texts written into it. Every edition's texts live
-//                 in a library of their own (exercise_addition, exercise_subtraction), so that each program
-//                 carries only the texts it shows.
+//                 in a library of their own (kvarn_exercise_addition, kvarn_exercise_subtraction), so that
+//                 each program carries only the texts it shows.
 // match.h         the rules: the run-time state of the board and the three operations that change it.
 
 #include <array>

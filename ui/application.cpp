@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QResource>
+#include <QScopedValueRollback>
+#include <QScopeGuard>
 #include <QWindow>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -24,16 +26,19 @@ bool Given(const char *value)
 }
 
 QtMessageHandler toolkitMessageHandler = nullptr;
-bool quietRuntimeLookup = false;
+bool toolkitStarting = false;
+bool runtimeLookupUnderNull = false;
 
-// A program the toolkit cannot start (no display to show on) is ended by aborting, which reads as a crash
-// and may leave a core dump. Its message has been written by then; end the ordinary way instead.
-void EndQuietlyOnFatal(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Writes what the toolkit says, but for what IsQuietToolkitMessage keeps off stderr. A program the toolkit
+// cannot start (no display to show on) is ended by aborting, which reads as a crash and may leave a core
+// dump. Its message has been written by then; end the ordinary way instead. Any other fatal message, the
+// program's own checks of a broken build among them, aborts as the toolkit does.
+void HandleToolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (quietRuntimeLookup && type != QtFatalMsg && message.startsWith(QLatin1String("QStandardPaths: ")))
+    if (IsQuietToolkitMessage(type, message, runtimeLookupUnderNull))
         return;
     toolkitMessageHandler(type, context, message);
-    if (type == QtFatalMsg) {
+    if (type == QtFatalMsg && toolkitStarting && QGuiApplication::platformName().isEmpty()) {
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     }
@@ -117,7 +122,7 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    toolkitMessageHandler = qInstallMessageHandler(EndQuietlyOnFatal);
+    toolkitMessageHandler = qInstallMessageHandler(HandleToolkitMessage);
     if (const auto address = SessionBusAddress(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
                                                std::getenv("XDG_RUNTIME_DIR"), getuid()))
         qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(*address));
@@ -127,13 +132,19 @@ void TApplication::Initialize()
     if (const auto folder = UserRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), getuid()))
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*folder));
 
+    StartToolkit();
+
+    QApplication::setWindowIcon(OwlIcon());
+    QGuiApplication::setDesktopFileName(DesktopEntryId(ProgramName()));
+}
+
+void TApplication::StartToolkit()
+{
+    const QScopedValueRollback starting(toolkitStarting, true);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         StartToolkitWithoutRuntimeFolder();
     else
         m_application = std::make_unique<QApplication>(m_argc, m_argv);
-
-    QApplication::setWindowIcon(OwlIcon());
-    QGuiApplication::setDesktopFileName(DesktopEntryId(ProgramName()));
 }
 
 void TApplication::StartToolkitWithoutRuntimeFolder()
@@ -144,14 +155,15 @@ void TApplication::StartToolkitWithoutRuntimeFolder()
     // outside a sandbox, and its two warnings about that are dropped.
     const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray temp = qgetenv("TMPDIR");
+    const auto restoreTemp = qScopeGuard([&] {
+        if (hadTemp)
+            qputenv("TMPDIR", temp);
+        else
+            qunsetenv("TMPDIR");
+    });
     qputenv("TMPDIR", "/dev/null");
-    quietRuntimeLookup = true;
+    const QScopedValueRollback quiet(runtimeLookupUnderNull, true);
     m_application = std::make_unique<QApplication>(m_argc, m_argv);
-    quietRuntimeLookup = false;
-    if (hadTemp)
-        qputenv("TMPDIR", temp);
-    else
-        qunsetenv("TMPDIR");
 }
 
 int TApplication::Run()
@@ -199,6 +211,18 @@ std::optional<std::string> UserRuntimeFolder(const char *given, unsigned uid, co
         (info.permissions() & anyone) != ownerOnly)
         return std::nullopt;
     return folder;
+}
+
+bool IsQuietToolkitMessage(QtMsgType type, QStringView message, bool runtimeLookupUnderNull)
+{
+    // Qt writes it with a plain qWarning(), in the default category: only its text tells it apart.
+    if (type == QtWarningMsg && message.startsWith(u"QSpiApplication::keyEventError "))
+        return true;
+    return runtimeLookupUnderNull &&
+           ((type == QtWarningMsg &&
+             message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/dev/null/")) ||
+            (type == QtCriticalMsg &&
+             message.startsWith(u"QStandardPaths: error creating runtime directory '/dev/null/")));
 }
 
 QString ProgramName()

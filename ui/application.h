@@ -37,6 +37,8 @@ public:
     int Run();
 
 private:
+    // Makes the application object; the one time a fatal message may end the program quietly.
+    void StartToolkit();
     // The toolkit starts without a runtime folder, asking for none and saying nothing about it.
     void StartToolkitWithoutRuntimeFolder();
 
@@ -61,6 +63,12 @@ std::optional<std::string> SessionBusAddress(const char *given, const char *runt
 // is fit for it: a real folder (no link), owned by the user, for nobody else (mode 0700). Empty otherwise.
 std::optional<std::string> UserRuntimeFolder(const char *given, unsigned uid,
                                              const std::string &base = "/run/user");
+
+// Whether a message of the toolkit stays off stderr, being no fault of the program: Qt's AT-SPI bridge's
+// warning that a screen reader did not answer a key event within its 100 ms (a slow screen reader; the key is
+// delivered anyway), and, while the toolkit starts without a runtime folder (runtimeLookupUnderNull), the
+// lookup's two warnings about the folder under /dev/null it cannot make.
+bool IsQuietToolkitMessage(QtMsgType type, QStringView message, bool runtimeLookupUnderNull);
 
 // The program's name as the desktop knows it: the file name it runs from ("kvarn_add"). The window's icon
 // name is this name and the application's desktop file name is the menu entry's id made from it.

@@ -10,15 +10,5 @@ QImage BuiltInPixels(const QResource &resource, QSize size, QImage::Format forma
     // A QImage over foreign data needs its rows 32-bit aligned.
     if (resource.size() != offset + bytes || reinterpret_cast<quintptr>(words) % alignof(quint32) != 0)
         return {};
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     return QImage(words, size.width(), size.height(), size.width() * 4, format);
-#else
-    // Byte by byte the words read blue, green, red, alpha: RGBA with red and blue the other way round.
-    const QImage::Format bytewise = format == QImage::Format_ARGB32_Premultiplied
-                                        ? QImage::Format_RGBA8888_Premultiplied
-                                        : QImage::Format_RGBA8888;
-    return QImage(words, size.width(), size.height(), size.width() * 4, bytewise)
-        .rgbSwapped()
-        .convertToFormat(format);
-#endif
 }

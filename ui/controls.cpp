@@ -63,14 +63,18 @@ QColor ButtonColor(TButtonColor color)
 
 QImage ReadPicture(const QString &path, qreal devicePixelRatio, QString *error)
 {
-    qreal ratio = 1;
-    const QResource pixels(qt_findAtNxFile(path, devicePixelRatio, &ratio));
+    // Every screen above ratio 1 gets the sharp copy where there is one: the program carries no other.
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype suffix = dot > path.lastIndexOf(u'/') ? dot : path.size();
+    const QString sharpPath = path.left(suffix) + QLatin1String("@2x") + path.mid(suffix);
+    const bool sharp = devicePixelRatio > 1 && QResource(sharpPath).isValid();
+    const QResource pixels(sharp ? sharpPath : path);
     // Its width and height, then its words.
     constexpr qint64 header = 2 * sizeof(quint32);
     QImage picture;
     if (pixels.size() >= header) {
-        const auto width = qFromLittleEndian<quint32>(pixels.data());
-        const auto height = qFromLittleEndian<quint32>(pixels.data() + sizeof(quint32));
+        const auto width = qFromUnaligned<quint32>(pixels.data());
+        const auto height = qFromUnaligned<quint32>(pixels.data() + sizeof(quint32));
         constexpr quint32 largest = 1 << 14;
         if (width <= largest && height <= largest)
             picture = BuiltInPixels(pixels, QSize(static_cast<int>(width), static_cast<int>(height)),
@@ -82,7 +86,7 @@ QImage ReadPicture(const QString &path, qreal devicePixelRatio, QString *error)
                                       : QStringLiteral("not built into the program");
         return picture;
     }
-    picture.setDevicePixelRatio(ratio);
+    picture.setDevicePixelRatio(sharp ? 2 : 1);
     return picture;
 }
 

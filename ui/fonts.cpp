@@ -2,11 +2,10 @@
 #include "fonts.h"
 
 #include <array>
-#include <fontconfig/fontconfig.h>
 #include <map>
 #include <QFile>
 #include <QFontDatabase>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,32 +59,6 @@ bool DatabaseHolds(const QString &family)
     return false;
 }
 
-// What fontconfig makes of the face with the system's rules: its aliases and substitutions, then the best
-// match. Empty when it matches nothing.
-QString MatchedFamily(const TFontSpec &design)
-{
-    const std::string family(design.Family);
-    FcPattern *pattern =
-        FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, reinterpret_cast<const FcChar8 *>(family.c_str()),
-                       FC_SLANT, FcTypeInteger, design.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, FC_WEIGHT,
-                       FcTypeInteger, FC_WEIGHT_REGULAR, FC_PIXEL_SIZE, FcTypeDouble,
-                       static_cast<double>(design.Height), static_cast<const char *>(nullptr));
-    if (pattern == nullptr)
-        return {};
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    QString matched;
-    FcChar8 *name = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
-        matched = QString::fromUtf8(reinterpret_cast<const char *>(name));
-    if (match != nullptr)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    return matched;
-}
-
 // Registers the carried faces with the toolkit, once; false when the program was built without them.
 bool RegisterCarriedFaces()
 {
@@ -105,21 +78,16 @@ QString ResolveFace(const TFontSpec &design)
 {
     const QString family = ToQString(design.Family);
     const TMetricTwins *twins = MetricTwinsOf(design.Family);
-    // The window's own face shows no text, so the toolkit never loads it; a look-up would cost a match
-    // (about 1.2 M instructions) for nothing.
+    // The window's own face shows no text, so the toolkit never loads it and it needs no look-up.
     if (twins == nullptr || DatabaseHolds(family))
         return family;
-    const QString matched = MatchedFamily(design);
-    for (const std::string_view twin : twins->Twins)
-        if (matched == ToQString(twin))
-            return matched;
-    // The system's rules chose a face of other metrics, which would not fit the layout.
+    // A face of other metrics, which the system's rules might choose, would not fit the layout.
     for (const std::string_view twin : twins->Twins)
         if (DatabaseHolds(ToQString(twin)))
             return ToQString(twin);
     if (RegisterCarriedFaces())
         return ToQString(twins->Twins.front());
-    return matched.isEmpty() ? family : matched;
+    return family;
 }
 
 // The family the face (design family and style) resolves to; the sizes share it.

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The fonts of the window, by the design's font ids. Each face is resolved once, through the system's own
-// rules, into a family the toolkit's font database holds itself: the design's family where it is installed,
-// otherwise what fontconfig's aliases make of it, a metric twin of the design's face, or the twin the program
-// carries. The toolkit then never has to search for a family it does not know. The window's own face
-// (MS Sans Serif), in which no text shows, is passed on as designed.
+// The fonts of the window, by the design's font ids. Each face is resolved once into a family the toolkit's
+// font database holds itself: the design's family where it is installed, otherwise the first metric twin of
+// the design's face the database holds, or the twin the program carries. The toolkit then never has to search
+// for a family it does not know. The window's own face (MS Sans Serif), in which no text shows, is passed on
+// as designed.
 
 #include "form_description.h"
 

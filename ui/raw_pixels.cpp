@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Build step: decodes pictures with the toolkit's image reader and writes their pixels as rows of 32-bit ARGB
-// words, each word little-endian (blue, green, red, alpha bytes): QImage's own ARGB formats as a
-// little-endian machine holds them, so that the programs show them without decoding anything.
+// words in the byte order of the machine it runs on: QImage's own ARGB formats as they lie in memory, so that
+// the programs show them without decoding or reordering anything. The tool is built by the programs' own
+// compiler, so that machine is (or, under an emulator, stands for) the one the programs run on.
 //
 //   kvarn_raw_pixels --icon IN OUT [IN OUT ...]
 //   kvarn_raw_pixels --picture IN OUT [IN OUT ...]
 //
 // --icon     not premultiplied, nothing but the words: the words of an X window's icon, whose size the
 //            program knows (QImage::Format_ARGB32).
-// --picture  premultiplied, as a picture is painted, after its width and height as two little-endian 32-bit
-//            words (QImage::Format_ARGB32_Premultiplied).
+// --picture  premultiplied, as a picture is painted, after its width and height as two 32-bit words
+//            (QImage::Format_ARGB32_Premultiplied).
 
 #include <cstdio>
 #include <cstring>
@@ -17,14 +18,12 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QtEndian>
 
 namespace {
 
 void AppendWord(QByteArray &bytes, quint32 word)
 {
-    const quint32 little = qToLittleEndian(word);
-    bytes.append(reinterpret_cast<const char *>(&little), sizeof little);
+    bytes.append(reinterpret_cast<const char *>(&word), sizeof word);
 }
 
 } // namespace
@@ -51,11 +50,9 @@ int main(int argc, char **argv)
             AppendWord(words, static_cast<quint32>(image.width()));
             AppendWord(words, static_cast<quint32>(image.height()));
         }
-        for (int y = 0; y < image.height(); ++y) {
-            const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                AppendWord(words, pixels[x]);
-        }
+        for (int y = 0; y < image.height(); ++y)
+            words.append(reinterpret_cast<const char *>(image.constScanLine(y)),
+                         qsizetype{image.width()} * 4);
         QFile out(QString::fromLocal8Bit(argv[i + 1]));
         const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                              out.write(words) == words.size() && out.flush();

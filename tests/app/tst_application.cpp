@@ -6,9 +6,11 @@
 
 #include <QBackingStore>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
 #include <QtTest>
 #include <QWindow>
+#include <sys/resource.h>
 
 class TstApplication : public QObject
 {
@@ -24,6 +26,8 @@ private slots:
     void iconNameIsTheProgramName();
     void resizedWindowReturnsToItsSize();
     void backingStorePreparedWhileMapping();
+    void fatalEnd_data();
+    void fatalEnd();
 
 private:
     QWidget *m_mainForm;
@@ -120,8 +124,64 @@ void TstApplication::backingStorePreparedWhileMapping()
     QCOMPARE(shownCentre(), QColor(Qt::blue));
 }
 
+void TstApplication::fatalEnd_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<bool>("crashes");
+    QTest::addColumn<QString>("firstWords");
+
+    // No X server listens on that display.
+    QTest::newRow("no display: ends with a failure code")
+        << "xcb"
+        << ":4711" << false << "qt.qpa.xcb: could not connect to display";
+    QTest::newRow("a check of the program fails: aborts, for a core dump")
+        << "offscreen"
+        << "" << true << "the program's own check failed";
+}
+
+void TstApplication::fatalEnd()
+{
+    // Only a toolkit that cannot start ends the ordinary way; any other fatal message aborts, so that a
+    // broken build can leave a core dump to be looked at.
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(bool, crashes);
+    QFETCH(QString, firstWords);
+
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KVARN_FAIL_OWN_CHECK", "1");
+    environment.insert("QT_QPA_PLATFORM", platform);
+    environment.insert("DISPLAY", display);
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationFilePath(), QStringList{});
+    QVERIFY(process.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.contains(firstWords), qPrintable(err));
+    if (crashes) {
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    } else {
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+    }
+}
+
 int main(int argc, char **argv)
 {
+    // Run by fatalEnd: started as a program starts, then failing a check of its own.
+    if (qEnvironmentVariableIsSet("KVARN_FAIL_OWN_CHECK")) {
+        // The test wants the abort, not the core it would leave.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        TApplication application(argv[0]);
+        application.Initialize();
+        qFatal("the program's own check failed");
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argv[0]);
     application.Initialize();

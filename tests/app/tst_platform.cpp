@@ -25,6 +25,7 @@ const char *Read(const TVariable &variable)
 } // namespace
 
 Q_DECLARE_METATYPE(TVariable)
+Q_DECLARE_METATYPE(QtMsgType)
 
 class TstPlatform : public QObject
 {
@@ -40,6 +41,8 @@ private slots:
     void userRuntimeFolder();
     void fixedSizeKeeper_data();
     void fixedSizeKeeper();
+    void quietToolkitMessages_data();
+    void quietToolkitMessages();
 };
 
 void TstPlatform::preferredPlatform_data()
@@ -232,6 +235,70 @@ void TstPlatform::fixedSizeKeeper()
     for (const QSize &size : sizes)
         seen << keeper.AskBack(size);
     QCOMPARE(seen, asked);
+}
+
+void TstPlatform::quietToolkitMessages_data()
+{
+    QTest::addColumn<QtMsgType>("type");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("lookupUnderNull");
+    QTest::addColumn<bool>("quiet");
+
+    // The texts as Qt 6.4 writes them.
+    const QString slowReader = QStringLiteral("QSpiApplication::keyEventError  \"org.freedesktop.DBus.Error."
+                                              "NoReply\" \"Did not receive a reply.\"");
+    const QString notSet = QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to "
+                                          "'/dev/null/runtime-pupil'");
+    const QString notMade = QStringLiteral("QStandardPaths: error creating runtime directory "
+                                           "'/dev/null/runtime-pupil' (Not a directory)");
+
+    QTest::newRow("a screen reader too slow for a key: quiet") << QtWarningMsg << slowReader << false << true;
+    QTest::newRow("slow screen reader while starting: quiet") << QtWarningMsg << slowReader << true << true;
+    QTest::newRow("another warning of the AT-SPI bridge: shown")
+        << QtWarningMsg
+        << QStringLiteral("QSpiApplication::notifyKeyboardListenerCallback with no queued key called")
+        << false << false;
+    QTest::newRow("the slow reader's words inside another message: shown")
+        << QtWarningMsg << QStringLiteral("failed: QSpiApplication::keyEventError ") << false << false;
+    QTest::newRow("slow reader's words as a fatal message: shown")
+        << QtFatalMsg << slowReader << false << false;
+
+    QTest::newRow("no runtime folder, looked up under /dev/null: quiet")
+        << QtWarningMsg << notSet << true << true;
+    QTest::newRow("runtime folder not made under /dev/null: quiet")
+        << QtCriticalMsg << notMade << true << true;
+    QTest::newRow("no runtime folder, outside the start: shown") << QtWarningMsg << notSet << false << false;
+    QTest::newRow("runtime folder not made, outside the start: shown")
+        << QtCriticalMsg << notMade << false << false;
+    QTest::newRow("no runtime folder, defaulting elsewhere: shown")
+        << QtWarningMsg
+        << QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-pupil'")
+        << true << false;
+    QTest::newRow("a runtime folder of the wrong permissions: shown")
+        << QtWarningMsg
+        << QStringLiteral(
+               "QStandardPaths: wrong permissions on runtime directory /run/user/1000, 0755 instead of "
+               "0700")
+        << true << false;
+    QTest::newRow("a runtime folder owned by another: shown")
+        << QtWarningMsg
+        << QStringLiteral(
+               "QStandardPaths: runtime directory '/run/user/1000' is not owned by UID 1000, but 0")
+        << true << false;
+    QTest::newRow("fatal from the lookup: shown")
+        << QtFatalMsg << QStringLiteral("QStandardPaths: error creating runtime directory '/dev/null/x'")
+        << true << false;
+}
+
+void TstPlatform::quietToolkitMessages()
+{
+    // Only the messages that are no fault of the program stay off stderr; everything else the toolkit says,
+    // its other words about the runtime folder among them, is written.
+    QFETCH(QtMsgType, type);
+    QFETCH(QString, message);
+    QFETCH(bool, lookupUnderNull);
+    QFETCH(bool, quiet);
+    QCOMPARE(IsQuietToolkitMessage(type, message, lookupUnderNull), quiet);
 }
 
 QTEST_GUILESS_MAIN(TstPlatform)

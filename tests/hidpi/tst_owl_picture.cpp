@@ -109,8 +109,11 @@ void TstOwlPicture::builtInPixels_data()
 {
     QTest::addColumn<qreal>("screenRatio");
     QTest::addColumn<QString>("gif");
-    QTest::newRow("ratio 1") << 1.0 << ":/assets/owl.gif";
-    QTest::newRow("ratio 2") << 2.0 << ":/assets/owl@2x.gif";
+    QTest::addColumn<QString>("carried");
+    QTest::newRow("ratio 1") << 1.0 << ":/assets/owl.gif"
+                             << ":/pictures/owl.argb";
+    QTest::newRow("ratio 2") << 2.0 << ":/assets/owl@2x.gif"
+                             << ":/pictures/owl@2x.argb";
 }
 
 void TstOwlPicture::builtInPixels()
@@ -119,6 +122,7 @@ void TstOwlPicture::builtInPixels()
     // pixel for pixel; and it is shown where it lies in the program, not copied.
     QFETCH(qreal, screenRatio);
     QFETCH(QString, gif);
+    QFETCH(QString, carried);
     const QImage picture = ReadPicture(":/pictures/owl.argb", screenRatio);
     QCOMPARE(picture.format(), QImage::Format_ARGB32_Premultiplied);
     const QImage decoded = QImage(gif).convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -127,8 +131,7 @@ void TstOwlPicture::builtInPixels()
     for (int y = 0; y < decoded.height(); ++y)
         QVERIFY2(std::memcmp(picture.constScanLine(y), decoded.constScanLine(y), decoded.bytesPerLine()) == 0,
                  qPrintable(QString("row %1").arg(y)));
-    if (screenRatio == 1)
-        QCOMPARE(picture.constBits(), QResource(":/pictures/owl.argb").data() + 2 * sizeof(quint32));
+    QCOMPARE(picture.constBits(), QResource(carried).data() + 2 * sizeof(quint32));
 }
 
 void TstOwlPicture::notAPicture_data()

@@ -4,15 +4,15 @@ a display, with the X server killed under them, and without the Liberation fonts
     check_program.py CHECK --program PATH --edition add|sub
 
 CHECK is one of: isolation, isolation-no-bus, isolation-no-runtime-dir, junk-args, no-display, x-server-gone,
-no-liberation-fonts, session. isolation, isolation-no-bus, isolation-no-runtime-dir, junk-args,
-no-liberation-fonts and session need DISPLAY (scripts/with-x gives one with openbox); no-display and
-x-server-gone make their own conditions. session plays a short session in the program started under --wrapper
+no-liberation-fonts, session, slow-screen-reader. isolation, isolation-no-bus, isolation-no-runtime-dir,
+junk-args, no-liberation-fonts, session and slow-screen-reader need DISPLAY (scripts/with-x gives one with
+openbox); no-display and x-server-gone make their own conditions. session plays a short session in the program started under --wrapper
 (scripts/memcheck passes valgrind) and wants exit code 0.
 
 Only the Python standard library and the X tools xdotool, xwininfo, xprop and xwd are used, through
 tests/support/kvarn_x.py (window geometry, screenshots, clicks, Xvfb); strace for the isolation checks,
 dbus-daemon for a private session bus, Xvfb for x-server-gone, fc-list and the DejaVu and URW fonts for
-no-liberation-fonts.
+no-liberation-fonts; slow-screen-reader plays the screen reader with AT-SPI's bus launcher and pyatspi.
 """
 
 import argparse
@@ -623,6 +623,77 @@ def check_no_liberation_fonts(args, workdir):
         raise CheckFailed("\n  ".join(failures))
 
 
+def check_slow_screen_reader(args, workdir):
+    # A screen reader that answers for a key later than Qt's AT-SPI bridge waits (100 ms), as Orca does now and
+    # then in a long session, is no fault of the program: the keys go on to the window, the program writes
+    # nothing on stderr, and it closes with exit code 0.
+    env = clean_environment(workdir)
+    env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    with private_session_bus(env, workdir):
+        # The reader below lives in this process, on the same session bus as the program.
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SESSION_BUS_ADDRESS"]
+        try:
+            import pyatspi
+            from gi.repository import GLib
+        except ImportError as e:
+            raise CheckFailed("no AT-SPI client for the screen reader's part (scripts/setup installs "
+                              "python3-pyatspi): %s" % e)
+        launcher = kvarn_x.start_accessibility_bus(START_TIMEOUT)
+        process = None
+        try:
+            answered, focused = [], []
+
+            def slow_answer(event):
+                answered.append(event.event_string)
+                time.sleep(0.3)
+                return False
+
+            def focus_moved(event):
+                if event.detail1:
+                    focused.append(event.source_name)
+
+            # The bridge hands keys to the registry only while some reader listens for events.
+            pyatspi.Registry.registerEventListener(focus_moved, "object:state-changed:focused")
+            pyatspi.Registry.registerKeystrokeListener(slow_answer, mask=pyatspi.allModifiers(),
+                                                       kind=(pyatspi.KEY_PRESSED_EVENT,),
+                                                       synchronous=True, preemptive=True)
+            process = subprocess.Popen([args.program], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            window = find_window(EDITIONS[args.edition].title)
+            context = GLib.MainContext.default()
+            while context.pending():
+                context.iteration(False)
+            del focused[:]
+            keys = subprocess.Popen(["xdotool", "key", "--window", str(window), "--delay", "100",
+                                     "Tab", "Tab", "Tab", "Tab"])
+
+            def answer_pending():
+                while context.pending():
+                    context.iteration(False)
+                return len(answered) >= 4 and len(focused) >= 4 and keys.poll() is not None
+
+            wait_until(answer_pending, START_TIMEOUT, "four keys to reach the screen reader and move the focus",
+                       alive=process)
+            log("the screen reader answered for %s, 0.3 s each; the focus went to %s"
+                % (", ".join(answered), ", ".join(repr(name) for name in focused)))
+            # Past the bridge's wait for the last answer, then the program is closed as a pupil closes it.
+            end = time.monotonic() + 0.5
+            while time.monotonic() < end:
+                answer_pending()
+                time.sleep(0.02)
+            rc = close_with_exit_button(window, process)
+        finally:
+            if process is not None:
+                stop(process)
+            kvarn_x.stop_process(launcher)
+    out, err = process.communicate()
+    err = err.decode(errors="replace")
+    log("exit %d; stderr %r" % (rc, err))
+    if rc != 0:
+        raise CheckFailed("exit code %d" % rc)
+    if out or err:
+        raise CheckFailed("the program wrote %r on stdout and %r on stderr" % (out, err))
+
+
 def check_session(args, workdir):
     # A short session of clicks on the real window, under the given wrapper, ends with exit code 0.
     env = clean_environment(workdir)
@@ -651,6 +722,7 @@ CHECKS = {
     "x-server-gone": check_x_server_gone,
     "no-liberation-fonts": check_no_liberation_fonts,
     "session": check_session,
+    "slow-screen-reader": check_slow_screen_reader,
 }
 
 
