@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls.h"
 
-#include "accessibility.h"
 #include "built_in_pixels.h"
 
 #include <QFocusEvent>
@@ -186,7 +185,6 @@ void TGroupBox::SetColor(TColor color)
         return;
     m_color = color;
     update();
-    AccessibleColorChanged(this);
 }
 
 void TGroupBox::resizeEvent(QResizeEvent *event)
@@ -245,7 +243,6 @@ void TLabel::SetCaption(const QString &caption)
         return;
     m_caption = caption;
     Relayout();
-    AccessibleTextChanged(this);
 }
 
 void TLabel::SetTextColor(TColor color)
@@ -369,7 +366,6 @@ void TPanel::SetCaption(const QString &caption)
         return;
     m_caption = caption;
     update();
-    AccessibleTextChanged(this);
 }
 
 void TPanel::paintEvent(QPaintEvent *)
