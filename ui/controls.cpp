@@ -292,24 +292,26 @@ QStringList WrapText(const QString &text, const QFontMetrics &metrics, int width
 
 } // namespace
 
-bool TLabel::CanBeSeen() const
+// By the sizes alone, shown or not: a label is laid out while its window is still being built, before the
+// toolkit knows what is visible.
+bool TLabel::InsideEmptyBox() const
 {
     for (const QWidget *box = parentWidget(); box != nullptr && !box->isWindow(); box = box->parentWidget())
         if (box->size().isEmpty())
-            return false;
-    return true;
+            return true;
+    return false;
 }
 
 void TLabel::Relayout()
 {
-    m_measurePending = !CanBeSeen();
+    m_measurePending = InsideEmptyBox();
     if (!m_measurePending)
         Measure();
 }
 
 void TLabel::MeasureIfSeen()
 {
-    if (m_measurePending && CanBeSeen())
+    if (m_measurePending && !InsideEmptyBox())
         Measure();
 }
 
