@@ -111,7 +111,8 @@ class OrcaChecks:
 
     def test_answers_announced_with_both_counts(self):
         # A right answer and a wrong one are each heard with both counts, and review reads the counts.
-        self.click_cell(kvarn_x.expression_cell(1))
+        self.say(lambda: self.click_cell(kvarn_x.expression_cell(1)), "the selection",
+                 self.notification("выбрано " + FIRST_EXPRESSION[self.edition.key][1]))
         right = self.say(lambda: self.click_cell(kvarn_x.answer_cell(1, 1)), "the right answer",
                          self.notification("верно, выполнено 1, ошибки 0"))
         self.assertEqual(len([p for p in right if p.startswith("notification")]), 1, right)
