@@ -400,6 +400,17 @@ void tst_accessibility::cellChangesAreAnnouncedOnTheCell()
     QCOMPARE(g_announced.back().Object, Control("Panel2"));
     QCOMPARE(AnnouncedCount(Control("Panel1"), QAccessible::TextUpdated), 0);
     QCOMPARE(AnnouncedCount(Cell(3, 3), QAccessible::NameChanged), 0);
+
+    // A restart rewrites every cell of the task: each says so once, with what it shows afterwards.
+    g_announced.clear();
+    Click("BitBtn3");
+    for (const TTask1Cell &expected : kTask1Cells) {
+        QWidget *box = Cell(expected.Row, expected.Col);
+        QCOMPARE(AnnouncedTexts(box, QAccessible::NameChanged), QStringList{LabelOf(box)->Caption()});
+        QCOMPARE(AnnouncedTexts(box, QAccessible::DescriptionChanged), QStringList{KindOf(expected)});
+    }
+    QCOMPARE(AnnouncedTexts(Control("Panel1"), QAccessible::TextUpdated), QStringList{"0"});
+    QCOMPARE(AnnouncedTexts(Control("Panel2"), QAccessible::TextUpdated), QStringList{"0"});
 }
 
 void tst_accessibility::countersTellHeadingAndCount_data()
