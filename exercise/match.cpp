@@ -74,23 +74,33 @@ void TMatch::StartTask(int task)
 
 void TMatch::SelectExpression(int tag)
 {
-    // The selection is not shown anywhere, so there is nothing to report. A solved expression keeps the
-    // selection as it was.
-    if (IsTag(tag) && !m_state.Solved(m_state.CurrentTask, tag))
-        m_state.SelectedTag = tag;
+    // The board does not show the selection; it is reported for those who cannot see the board either. A
+    // solved expression keeps the selection as it was.
+    if (!IsTag(tag) || m_state.Solved(m_state.CurrentTask, tag))
+        return;
+    m_state.SelectedTag = tag;
+    if (m_observer)
+        m_observer->ExpressionSelected({m_state.CurrentTask, rlExpression, tag});
 }
 
 void TMatch::TryAnswer(int task, TCellPos pos)
 {
     if (!IsTask(task) || !IsOnBoard(pos) || RoleAt(pos) != rlAnswer)
         return;
-    const int tag = BoardPairAt(m_set.Task(task).Board, pos).Tag;
+    TryAnswer({task, rlAnswer, BoardPairAt(m_set.Task(task).Board, pos).Tag});
+}
+
+void TMatch::TryAnswer(TCellRef answer)
+{
+    if (!IsTask(answer.Task) || answer.Role != rlAnswer || !IsTag(answer.Tag))
+        return;
+    const int task = answer.Task;
+    const int tag = answer.Tag;
     // A solved answer is out of play: clicking it again neither counts nor turns it red.
     if (m_state.Solved(task, tag))
         return;
 
     const TCellRef expression{task, rlExpression, tag};
-    const TCellRef answer{task, rlAnswer, tag};
     // The selection outlives the answer, so an answer clicked next without a new selection is wrong.
     TCellStatus &status = TaskAnswers(task)[static_cast<std::size_t>(tag - 1)];
     if (tag == m_state.SelectedTag) {

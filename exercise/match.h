@@ -75,6 +75,8 @@ public:
     virtual void CellColorChanged(TCellRef cell, TColor color) = 0;
     // Reported after the cell's caption and colour, once it looks as its status says.
     virtual void CellStatusChanged(TCellRef /*cell*/, TCellStatus /*status*/) {}
+    // An expression took the selection, which nothing on the board shows.
+    virtual void ExpressionSelected(TCellRef /*cell*/) {}
 };
 
 class TMatch
@@ -93,7 +95,9 @@ public:
 
     void StartTask(int task);
     void SelectExpression(int tag);
-    // An answer cell of the shown task, by position.
+    // An answer cell of the shown task, as the window holds it: no look-up on the way.
+    void TryAnswer(TCellRef answer);
+    // The same, by the cell's position on its board.
     void TryAnswer(int task, TCellPos pos);
 
 private:

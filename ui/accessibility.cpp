@@ -1,22 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "accessibility.h"
 
 #include "controls.h"
 #include "exercise_set.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <limits>
+#include <optional>
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QHash>
 #include <QMetaObject>
-#include <QPointer>
 #include <QResizeEvent>
-#include <QTimer>
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -119,11 +115,6 @@ const TPanel *CounterHeadedBy(const TLabel *label)
     return nullptr;
 }
 
-int CounterValue(const TPanel *counter)
-{
-    return counter->Caption().toInt();
-}
-
 // A caption's lone '&' marks a mnemonic and is not read.
 QString WithoutMnemonic(const QString &caption)
 {
@@ -141,40 +132,18 @@ QString WithoutMnemonic(const QString &caption)
     return text;
 }
 
-QSize SizeOf(const QWidget *widget, const QWidget *resized, QSize resizedFrom)
+// Whether any of the control can be seen: the program shows and hides boxes by their width alone, and puts
+// the help box over the board, so the toolkit's visibility says nothing here.
+bool Seen(const QWidget *widget)
 {
-    return widget == resized ? resizedFrom : widget->size();
+    return !widget->visibleRegion().isEmpty();
 }
 
-// Whether any of the control can be seen: every box around it is wider and taller than nothing, and no
-// opaque control stacked in front of it covers it wholly. The program shows and hides boxes by their width
-// alone, so the toolkit's visibility says nothing here. With resized given, answers for the moment before it
-// took its present size.
-bool CanBeSeen(const QWidget *widget, const QWidget *resized = nullptr, QSize resizedFrom = {})
+// Every control but those left out, each of which the toolkit reports as it shows and hides it.
+bool Offered(const QWidget *widget)
 {
-    if (!widget->isVisible())
-        return false;
-    QRect area(QPoint(0, 0), SizeOf(widget, resized, resizedFrom));
-    for (const QWidget *w = widget; !w->isWindow() && w->parentWidget() != nullptr; w = w->parentWidget()) {
-        const QWidget *parent = w->parentWidget();
-        area = area.translated(w->pos()) & QRect(QPoint(0, 0), SizeOf(parent, resized, resizedFrom));
-        if (area.isEmpty())
-            return false;
-        const QObjectList &siblings = parent->children();
-        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i < siblings.size(); ++i) {
-            if (!siblings[i]->isWidgetType())
-                continue;
-            const auto *front = static_cast<const QWidget *>(siblings[i]);
-            const bool opaque = front->testAttribute(Qt::WA_OpaquePaintEvent) || front->autoFillBackground();
-            if (opaque && !front->isHidden() && !front->isWindow() &&
-                QRect(front->pos(), SizeOf(front, resized, resizedFrom)).contains(area))
-                return false;
-        }
-    }
-    return true;
+    return !widget->isWindow() && !IsLeftOut(widget);
 }
-
-TAccessibleEventRecorder g_recorder = nullptr;
 
 // Whether a reader listens, as the toolkit's bridge reports it. Asking the toolkit instead would start the
 // bridge, and with it a session bus where there is none.
@@ -190,22 +159,28 @@ TReaderWatch g_reader;
 
 bool Listening()
 {
-    return g_recorder != nullptr || g_reader.Active;
-}
-
-void Send(QAccessibleEvent &event)
-{
-    if (g_recorder != nullptr)
-        g_recorder(&event);
-    else
-        QAccessible::updateAccessibility(&event);
+    return g_reader.Active;
 }
 
 void Notify(QObject *object, QAccessible::Event type)
 {
     QAccessibleEvent event(object, type);
-    Send(event);
+    QAccessible::updateAccessibility(&event);
 }
+
+// What happened in the handler now running, as far as a reader is to hear of it.
+struct TPendingAnnouncement
+{
+    QString HelpText; // the help box opened
+    bool HelpClosed = false;
+    int Task = 0; // a task started
+    std::optional<TCounter> RisenCounter;
+    std::optional<QString> Selected; // an expression took the selection: its text as shown
+};
+
+QString NotificationMessage(const TPendingAnnouncement &pending, const QWidget *window);
+
+} // namespace
 
 // What a reader speaks on its own is what the focus reaches; a change elsewhere (a count, the help text) is
 // spoken only when an object of role Notification comes into sight. The window holds one such object, which
@@ -215,10 +190,49 @@ class TAnnouncer : public QObject
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit TAnnouncer(QWidget *window) : QObject(window), m_window(window) {}
 
-    QString Message;
+    const QString &Message() const { return m_message; }
+
+    // Where to note what happened in the handler now running, or nullptr while nothing would be spoken: no
+    // reader listens, or the window is still being made (the subtraction window starts its task before it
+    // is shown). What is noted is spoken once the handler has ended, so that the counts are those the pupil
+    // sees, and once only for an answer that changes cells, a count and a colour.
+    TPendingAnnouncement *Pending()
+    {
+        if (!Listening() || !m_window->isVisible())
+            return nullptr;
+        if (!m_scheduled) {
+            m_scheduled = true;
+            m_pending = {};
+            QMetaObject::invokeMethod(this, &TAnnouncer::AnnouncePending, Qt::QueuedConnection);
+        }
+        return &m_pending;
+    }
+
+private:
+    void AnnouncePending()
+    {
+        m_scheduled = false;
+        const TPendingAnnouncement pending = std::exchange(m_pending, {});
+        if (!Listening())
+            return;
+        const QString message = NotificationMessage(pending, m_window);
+        if (message.isEmpty())
+            return;
+        m_message = message;
+        // A reader speaks a notification as it comes into sight; a new name alone it would not speak.
+        Notify(this, QAccessible::ObjectHide);
+        Notify(this, QAccessible::ObjectShow);
+    }
+
+    QWidget *m_window;
+    QString m_message;
+    TPendingAnnouncement m_pending;
+    bool m_scheduled = false;
 };
+
+namespace {
 
 class TAnnouncerAccessible : public QAccessibleObject
 {
@@ -228,7 +242,7 @@ public:
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? static_cast<const TAnnouncer *>(object())->Message : QString();
+        return t == QAccessible::Name ? static_cast<const TAnnouncer *>(object())->Message() : QString();
     }
     QAccessible::State state() const override { return {}; }
     QAccessibleInterface *parent() const override
@@ -240,19 +254,9 @@ public:
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
 };
 
-TAnnouncer *AnnouncerOf(QWidget *window)
-{
-    for (QObject *child : window->children())
-        if (auto *announcer = qobject_cast<TAnnouncer *>(child))
-            return announcer;
-    return nullptr;
-}
-
 // Asked at every call rather than when made: the toolkit may make an interface while its control is still
 // being constructed, when the control's own type is not yet known.
-class TControlAccessible : public QAccessibleWidget,
-                           public QAccessibleValueInterface,
-                           public QAccessibleTextInterface
+class TControlAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
     explicit TControlAccessible(QWidget *widget) : QAccessibleWidget(widget) {}
@@ -313,7 +317,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        if (!CanBeSeen(widget())) {
+        if (!Seen(widget())) {
             state.invisible = true;
             state.offscreen = true;
         }
@@ -350,14 +354,14 @@ public:
 
     // A control nobody can see has no place on the screen. Otherwise a reader takes the never-shown
     // "закрыть" for the shown one: same role, same name, same place.
-    QRect rect() const override { return CanBeSeen(widget()) ? QAccessibleWidget::rect() : QRect(); }
+    QRect rect() const override { return Seen(widget()) ? QAccessibleWidget::rect() : QRect(); }
 
     // The frontmost child that can be seen there.
     QAccessibleInterface *childAt(int x, int y) const override
     {
         const QList<QObject *> children = ReadChildren();
         for (qsizetype i = children.size() - 1; i >= 0; --i) {
-            if (!children[i]->isWidgetType() || !CanBeSeen(static_cast<QWidget *>(children[i])))
+            if (!children[i]->isWidgetType() || !Seen(static_cast<QWidget *>(children[i])))
                 continue;
             QAccessibleInterface *child = QAccessible::queryAccessibleInterface(children[i]);
             if (child != nullptr && child->rect().contains(x, y))
@@ -385,10 +389,10 @@ public:
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
+        // A reader presents a label's text, never its value: the count is the counter's text. A value would
+        // also bring Increase and Decrease actions and a setter, none of which a count that only the exercise
+        // changes can honour.
         const bool counter = qobject_cast<const TPanel *>(widget()) != nullptr;
-        if (type == QAccessible::ValueInterface)
-            return counter ? static_cast<QAccessibleValueInterface *>(this) : nullptr;
-        // A reader presents a label's text, never its value: the count is the counter's text.
         if (type == QAccessible::TextInterface)
             return counter ? static_cast<QAccessibleTextInterface *>(this) : nullptr;
         return QAccessibleWidget::interface_cast(type);
@@ -416,17 +420,6 @@ public:
         else if (auto *cell = qobject_cast<TClickable *>(widget()))
             cell->click();
     }
-
-    QVariant currentValue() const override
-    {
-        const auto *counter = qobject_cast<const TPanel *>(widget());
-        return counter != nullptr ? QVariant(CounterValue(counter)) : QVariant();
-    }
-    // Only the exercise sets a count.
-    void setCurrentValue(const QVariant &) override {}
-    QVariant maximumValue() const override { return std::numeric_limits<std::int32_t>::max(); }
-    QVariant minimumValue() const override { return 0; }
-    QVariant minimumStepSize() const override { return 1; }
 
     // The counter's text, read-only, without a caret or a selection.
     QString text(int startOffset, int endOffset) const override
@@ -484,7 +477,7 @@ private:
         const QWidget *w = widget();
         if (qobject_cast<const QAbstractButton *>(w) != nullptr)
             return w->isEnabled();
-        if (!IsCell(w) || !CanBeSeen(w))
+        if (!IsCell(w) || !Seen(w))
             return false;
         const auto *cell = qobject_cast<const TClickable *>(w);
         return cell != nullptr && cell->ReportsClicks();
@@ -515,162 +508,111 @@ QAccessibleInterface *ControlFactory(const QString &key, QObject *object)
 // The counters of a window, in the order of the side panel: right answers, then wrong ones.
 QList<const TPanel *> CountersOf(const QWidget *window)
 {
-    QList<const TPanel *> counters;
-    for (const QWidget *w : window->findChildren<QWidget *>())
-        if (const auto *counter = qobject_cast<const TPanel *>(w))
-            counters.append(counter);
-    return counters;
+    return window->findChildren<const TPanel *>();
 }
 
-// "выполнено: 1, ошибки: 0"
-QString CountsOf(const QWidget *window)
+// Each counter's heading and count, as the side panel shows them: "выполнено 1, ошибки 0". No colons: a
+// reader speaks them.
+QString CountsText(const QWidget *window)
 {
     QStringList counts;
     for (const TPanel *counter : CountersOf(window)) {
         const TLabel *heading = HeadingOf(counter);
-        counts << (heading != nullptr ? heading->Caption() : QString()) + QStringLiteral(": ") +
+        counts << (heading != nullptr ? heading->Caption() : QString()) + QLatin1Char(' ') +
                       counter->Caption();
     }
     return counts.join(QStringLiteral(", "));
 }
 
-void Announce(QWidget *window, const QString &message)
+// What the notification says once a handler has ended: what the pupil did, and after an answer or a task
+// start both counts. Empty when nothing is to be said.
+QString NotificationMessage(const TPendingAnnouncement &pending, const QWidget *window)
 {
-    TAnnouncer *announcer = AnnouncerOf(window);
-    if (announcer == nullptr) {
-        announcer = new TAnnouncer(window);
-        Notify(announcer, QAccessible::ObjectCreated);
-    }
-    announcer->Message = message;
-    // A reader speaks a notification as it comes into sight; a new name alone it would not speak.
-    Notify(announcer, QAccessible::ObjectHide);
-    Notify(announcer, QAccessible::ObjectShow);
+    if (!pending.HelpText.isEmpty())
+        return pending.HelpText;
+    if (pending.HelpClosed)
+        return QStringLiteral("справка закрыта");
+    if (pending.Task > 0)
+        return QStringLiteral("задание %1, ").arg(pending.Task) + CountsText(window);
+    if (pending.RisenCounter == ctDone)
+        return QStringLiteral("верно, ") + CountsText(window);
+    if (pending.RisenCounter == ctError)
+        return QStringLiteral("ошибка, ") + CountsText(window);
+    if (pending.Selected)
+        return QStringLiteral("выбрано ") + *pending.Selected;
+    return {};
 }
 
-// What happened in the handler now running. It is spoken once the handler has ended, so that the counts are
-// those the pupil sees, and once only for an answer that changes a cell, a count and a colour.
-struct TPendingAnnouncement
+// Lets the window's controls describe themselves. The factory is asked before the toolkit's own, which
+// comes with the application object; both installations ignore a second one.
+void InstallAccessibility()
 {
-    QPointer<QWidget> Window;
-    int Task = 0;          // a task started
-    int RisenCounter = -1; // the index of the counter that rose: 0 right answers, 1 wrong ones
-    QString Text;          // a wrapped text came into sight: the help
-};
-
-TPendingAnnouncement g_pending;
-
-void AnnouncePending()
-{
-    const TPendingAnnouncement pending = std::exchange(g_pending, {});
-    QWidget *window = pending.Window;
-    if (window == nullptr || !Listening())
-        return;
-    QString message;
-    if (!pending.Text.isEmpty())
-        message = pending.Text;
-    else if (pending.Task > 0)
-        message = QStringLiteral("задание %1, ").arg(pending.Task) + CountsOf(window);
-    else if (pending.RisenCounter == 0)
-        message = QStringLiteral("верно, ") + CountsOf(window);
-    else if (pending.RisenCounter == 1)
-        message = QStringLiteral("ошибка, ") + CountsOf(window);
-    else
-        return;
-    Announce(window, message);
+    QAccessible::installFactory(ControlFactory);
+    QAccessible::installActivationObserver(&g_reader);
+    static bool removedWithTheApplication = false;
+    if (!std::exchange(removedWithTheApplication, true))
+        qAddPostRoutine([] {
+            QAccessible::removeFactory(ControlFactory);
+            QAccessible::removeActivationObserver(&g_reader);
+            removedWithTheApplication = false;
+        });
 }
 
-// Where to note what happened in window, or nullptr while nothing would be spoken: no reader listens, or the
-// window is still being made (the subtraction window starts its task before it is shown).
-TPendingAnnouncement *PendingFor(QWidget *window)
-{
-    if (!Listening() || window == nullptr || !window->isVisible())
-        return nullptr;
-    if (g_pending.Window != window) {
-        g_pending = {};
-        g_pending.Window = window;
-        QMetaObject::invokeMethod(window, &AnnouncePending, Qt::QueuedConnection);
-    }
-    return &g_pending;
-}
+} // namespace
 
-// Tells the reader which controls come into sight or go out of it when a box opens or closes (takes or
-// loses its width), and corrects the toolkit, which reports every control of a window shown as showing.
-// Sees every event of the application, and looks closer only at the rare resize or show while a reader
-// listens.
+// Tells the reader which controls come into sight or go out of it when a watched box opens or closes
+// (takes or loses its width), and corrects the toolkit, which reports every control of a window it shows as
+// showing. Keeps what it last reported of each control and sends what changed.
 class TShowingWatcher : public QObject
 {
+    Q_OBJECT
+
 public:
-    using QObject::QObject;
+    explicit TShowingWatcher(QWidget *window) : QObject(window), m_window(window) {}
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Resize && event->type() != QEvent::Show)
-            return false;
-        // The announcer is there from the first view, before a reader reads the window.
-        if (event->type() == QEvent::Show && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->isWindow() &&
-            AnnouncerOf(static_cast<QWidget *>(watched)) == nullptr)
-            new TAnnouncer(watched);
-        if (!Listening())
-            return false;
-        if (event->type() == QEvent::Resize) {
-            auto *box = qobject_cast<TGroupBox *>(watched);
-            const auto *resize = static_cast<const QResizeEvent *>(event);
-            // A size without a former one is the first, given as the window appears.
-            if (box != nullptr && resize->oldSize().isValid() &&
-                resize->oldSize().isEmpty() != resize->size().isEmpty())
-                AnnounceChanges(box, resize->oldSize());
-        } else if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto *widget = static_cast<QWidget *>(watched);
-            if (widget->isWindow()) {
-                // After the toolkit's own reports, which come while the window is being shown.
-                QTimer::singleShot(0, widget, [this, widget] {
-                    AnnounceUnseen(widget);
-                    m_corrected.push_back(widget);
-                });
-            } else if (Corrected(widget->window()) && !IsLeftOut(widget)) {
-                // A control made after its window was shown and corrected (what the first frame does not
-                // show): the toolkit reports it showing too, right after this event.
-                QTimer::singleShot(0, widget, [widget] {
-                    if (Listening() && !CanBeSeen(widget))
-                        Notify(widget, QAccessible::ObjectHide);
-                });
-            }
-        }
-        return false;
-    }
+    void Watch(QWidget *box) { box->installEventFilter(this); }
 
-private:
-    static void AnnounceChanges(TGroupBox *resized, QSize oldSize)
+    // Compares every control with what was last reported of it (showing, as the toolkit said, for one not
+    // yet looked at) and tells a listening reader of each difference. Kept up to date also while no reader
+    // listens, so that one that comes later hears only real changes.
+    void Update()
     {
-        for (QWidget *w : resized->window()->findChildren<QWidget *>()) {
-            if (w->isWindow() || IsLeftOut(w))
+        if (!m_window->isVisible())
+            return;
+        const bool listening = Listening();
+        for (QWidget *w : m_window->findChildren<QWidget *>()) {
+            if (!Offered(w))
                 continue;
-            const bool before = CanBeSeen(w, resized, oldSize);
-            const bool now = CanBeSeen(w);
-            if (before == now)
+            const bool now = Seen(w);
+            auto reported = m_reported.find(w);
+            if (reported == m_reported.end())
+                reported = m_reported.insert(w, true);
+            if (*reported == now)
+                continue;
+            *reported = now;
+            if (!listening)
                 continue;
             if (now)
                 Recreate(w);
             Notify(w, now ? QAccessible::ObjectShow : QAccessible::ObjectHide);
-            // The help text, which no focus ever reaches.
-            if (const auto *label = qobject_cast<const TLabel *>(w);
-                now && label != nullptr && label->WordWrap())
-                if (TPendingAnnouncement *pending = PendingFor(resized->window()))
-                    pending->Text = label->Caption();
         }
     }
 
-    bool Corrected(const QWidget *window) const
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        return std::find(m_corrected.begin(), m_corrected.end(), window) != m_corrected.end();
+        if (event->type() == QEvent::Resize) {
+            const auto *resize = static_cast<const QResizeEvent *>(event);
+            // A size without a former one is the first, given as the window appears.
+            if (resize->oldSize().isValid() && resize->oldSize().isEmpty() != resize->size().isEmpty())
+                Update();
+        }
+        return QObject::eventFilter(watched, event);
     }
 
-    std::vector<QPointer<QWidget>> m_corrected; // windows whose unseen controls have been announced
-
-    // The toolkit reports "visible" and "showing" as one, but tells a reader only of "showing" when it
-    // changes, so a reader that cached a hidden control would keep it "not visible" (Orca then leaves a
+private:
+    // Qt's AT-SPI bridge reports "visible" and "showing" as one, but tells a reader only of "showing" when
+    // it changes, so a reader that cached a hidden control would keep it "not visible" (Orca then leaves a
     // board that came back out of its review). A control that comes into sight is made anew, under a new
     // identity of which the reader has cached nothing; the reader learns that its parent's children changed.
     static void Recreate(QWidget *w)
@@ -683,82 +625,83 @@ private:
         Notify(w, QAccessible::ObjectCreated);
     }
 
-    static void AnnounceUnseen(QWidget *window)
-    {
-        if (!Listening())
-            return;
-        for (QWidget *w : window->findChildren<QWidget *>())
-            if (!w->isWindow() && !IsLeftOut(w) && !CanBeSeen(w))
-                Notify(w, QAccessible::ObjectHide);
-    }
+    QWidget *m_window;
+    QHash<const QWidget *, bool> m_reported; // whether each control was last reported showing
 };
 
-} // namespace
-
-void InstallAccessibility()
+TAccessibleWindow::TAccessibleWindow(QWidget *window)
 {
-    // Both ignore a second installation. The factory is asked before the toolkit's own, which comes with the
-    // application object.
-    QAccessible::installFactory(ControlFactory);
-    QAccessible::installActivationObserver(&g_reader);
-    static QPointer<TShowingWatcher> watcher;
-    if (watcher.isNull() && qApp != nullptr) {
-        watcher = new TShowingWatcher(qApp);
-        qApp->installEventFilter(watcher);
-        // The factory and the observer go with the application object that the windows live in.
-        qAddPostRoutine([] {
-            QAccessible::removeFactory(ControlFactory);
-            QAccessible::removeActivationObserver(&g_reader);
-        });
-    }
+    InstallAccessibility();
+    // The notification is there from the first view, before a reader reads the window.
+    m_announcer = new TAnnouncer(window);
+    m_watcher = new TShowingWatcher(window);
 }
 
-void RecordAccessibleEvents(TAccessibleEventRecorder recorder)
+void TAccessibleWindow::WatchBox(QWidget *box)
 {
-    g_recorder = recorder;
+    m_watcher->Watch(box);
 }
 
-void AccessibleTextChanged(QWidget *control)
+void TAccessibleWindow::WindowShown()
+{
+    // After the toolkit's own reports, which come while the window is being shown. Left to the first
+    // ControlsAdded, after the first frame, while no reader listens.
+    if (Listening())
+        QMetaObject::invokeMethod(m_watcher, &TShowingWatcher::Update, Qt::QueuedConnection);
+}
+
+void TAccessibleWindow::ControlsAdded()
+{
+    m_watcher->Update();
+}
+
+void TAccessibleWindow::CellChanged(TGroupBox *cell)
 {
     if (!Listening())
         return;
-    if (const auto *counter = qobject_cast<const TPanel *>(control)) {
-        QAccessibleValueChangeEvent event(control, CounterValue(counter));
-        Send(event);
-        // A count rises with an answer and falls to 0 only when a task starts.
-        if (CounterValue(counter) > 0)
-            if (TPendingAnnouncement *pending = PendingFor(control->window()))
-                pending->RisenCounter = static_cast<int>(CountersOf(control->window()).indexOf(counter));
-        return;
-    }
-    const auto *label = qobject_cast<const TLabel *>(control);
-    if (label == nullptr)
-        return;
-    QWidget *parent = control->parentWidget();
-    if (parent != nullptr && IsCell(parent)) {
-        // A cell is named after its label, and an empty one is solved.
-        Notify(parent, QAccessible::NameChanged);
-        Notify(parent, QAccessible::DescriptionChanged);
-        return;
-    }
-    Notify(control, QAccessible::NameChanged);
-    if (const TPanel *counter = CounterHeadedBy(label))
-        Notify(const_cast<TPanel *>(counter), QAccessible::NameChanged);
+    // Red or not, solved or not, a cell says so in its name and its description.
+    Notify(cell, QAccessible::NameChanged);
+    Notify(cell, QAccessible::DescriptionChanged);
 }
 
-void AccessibleColorChanged(QWidget *box)
+void TAccessibleWindow::CounterChanged(TCounter counter, TPanel *panel, const QString &before)
 {
-    if (!Listening() || !IsCell(box))
+    const QString now = panel->Caption();
+    if (!Listening() || now == before)
         return;
-    // Red or not, a cell says so in its name and its description.
-    Notify(box, QAccessible::NameChanged);
-    Notify(box, QAccessible::DescriptionChanged);
+    QAccessibleTextUpdateEvent event(panel, 0, before, now);
+    QAccessible::updateAccessibility(&event);
+    // A count rises with an answer and falls to 0 only when a task starts.
+    if (now.toInt() > 0)
+        if (TPendingAnnouncement *pending = m_announcer->Pending())
+            pending->RisenCounter = counter;
 }
 
-void AccessibleTaskStarted(QWidget *window, int task)
+void TAccessibleWindow::TaskStarted(int task)
 {
-    if (TPendingAnnouncement *pending = PendingFor(window))
+    if (TPendingAnnouncement *pending = m_announcer->Pending())
         pending->Task = task;
+}
+
+void TAccessibleWindow::ExpressionSelected(const TGroupBox *cell)
+{
+    if (TPendingAnnouncement *pending = m_announcer->Pending())
+        pending->Selected = CellText(cell);
+}
+
+void TAccessibleWindow::HelpOpened(const QWidget *helpBox)
+{
+    // The help text, which no focus ever reaches.
+    for (const TLabel *label : helpBox->findChildren<const TLabel *>())
+        if (label->WordWrap())
+            if (TPendingAnnouncement *pending = m_announcer->Pending())
+                pending->HelpText = label->Caption();
+}
+
+void TAccessibleWindow::HelpClosed()
+{
+    if (TPendingAnnouncement *pending = m_announcer->Pending())
+        pending->HelpClosed = true;
 }
 
 #include "accessibility.moc"

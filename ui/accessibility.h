@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the window's controls tell a screen reader through the toolkit's accessibility bridge (AT-SPI on
@@ -9,7 +10,7 @@
 //                              what a click does
 //   blank cell                 left out, having nothing to say
 //   label inside a cell        left out, its text being the cell's name
-//   counter                    label; name: the heading above it; value and text: the count
+//   counter                    label; name: the heading above it; text: the count, read-only; no action
 //   label                      label; name: its text
 //   push button                push button; name: its caption; actions "Press" and "SetFocus"
 //   task panel, other boxes    grouping; name: the box's caption
@@ -18,28 +19,49 @@
 //
 // A control nothing of which can be seen, because a box around it is zero wide or the help box lies over
 // it, reports itself neither visible nor showing and has no place on the screen; one that comes into sight
-// is made anew, so that a reader keeps nothing it cached of it while hidden. Changes are announced: a cell's
-// name and description, a counter's value, and what comes into sight or goes out of it. A reader speaks
-// none of these unless the focus is there, so after an answer, at a task start and when the help box opens
-// the notification is named by what happened ("верно, выполнено: 1, ошибки: 0", "задание 2, выполнено: 0,
-// ошибки: 0", the help text) and comes into sight. Nothing here changes what is painted, the focus or the
+// is made anew, so that a reader keeps nothing it cached of it while hidden. The controls themselves send
+// nothing: the window tells TAccessibleWindow what changed once its state is stored, and it sends a cell's
+// name and description, a counter's text, and what comes into sight or goes out of it. A reader speaks none
+// of these unless the focus is there, so after each act of the pupil the notification is named by what
+// happened ("верно, выполнено 1, ошибки 0", "задание 2, выполнено 0, ошибки 0", "выбрано 4,7 + 5,8", the
+// help text, "справка закрыта") and comes into sight. Nothing here changes what is painted, the focus or the
 // Tab order.
 
-class QAccessibleEvent;
+#include "match.h"
+
+class QString;
 class QWidget;
+class TAnnouncer;
+class TGroupBox;
+class TPanel;
+class TShowingWatcher;
 
-// Lets the window's controls describe themselves. Needs the application object; calling it again does
-// nothing.
-void InstallAccessibility();
+// What one window tells a screen reader beyond what its controls answer when asked. Made with the window,
+// before its first control, so that every control describes itself; costs next to nothing while no reader
+// listens.
+class TAccessibleWindow
+{
+public:
+    explicit TAccessibleWindow(QWidget *window);
 
-// Tell a listening screen reader that a control changed: the text of a label or a counter, or the colour
-// of a box. Cost nothing while no reader listens.
-void AccessibleTextChanged(QWidget *control);
-void AccessibleColorChanged(QWidget *box);
-// Tell a listening screen reader that the window started a task (1..3); said with both counts.
-void AccessibleTaskStarted(QWidget *window, int task);
+    // A box whose width the window changes: what it holds or covers comes into sight or goes out of it.
+    void WatchBox(QWidget *box);
+    // The window is being shown, and the toolkit reports each of its controls showing.
+    void WindowShown();
+    // Controls have been made in the shown window (what the first frame does not show).
+    void ControlsAdded();
 
-// For tests on a platform without a bridge, where no reader can listen: every announcement goes to recorder
-// instead of the toolkit, as if a reader listened. nullptr restores the toolkit.
-using TAccessibleEventRecorder = void (*)(QAccessibleEvent *event);
-void RecordAccessibleEvents(TAccessibleEventRecorder recorder);
+    // A cell's status is stored and the cell shows its caption and colour.
+    void CellChanged(TGroupBox *cell);
+    // A counter shows a new text; before is the one it showed.
+    void CounterChanged(TCounter counter, TPanel *panel, const QString &before);
+    void TaskStarted(int task);
+    // The expression of that cell took the selection.
+    void ExpressionSelected(const TGroupBox *cell);
+    void HelpOpened(const QWidget *helpBox);
+    void HelpClosed();
+
+private:
+    TAnnouncer *m_announcer;
+    TShowingWatcher *m_watcher;
+};

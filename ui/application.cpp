@@ -66,6 +66,8 @@ QIcon OwlIcon()
 // Sees every resize of a window of fixed size and asks for that size back when TFixedSizeKeeper says so.
 class TFixedSizeFilter : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit TFixedSizeFilter(QWidget *window)
         : QObject(window), m_window(window), m_keeper(window->minimumSize())
@@ -265,3 +267,5 @@ void PrepareBackingStore(QWidget *window)
         static_cast<QImage *>(device)->fill(window->palette().color(QPalette::Window));
     store->endPaint();
 }
+
+#include "application.moc"

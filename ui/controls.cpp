@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls.h"
 
-#include "accessibility.h"
 #include "built_in_pixels.h"
 
 #include <QFocusEvent>
@@ -190,7 +189,6 @@ void TGroupBox::SetColor(TColor color)
         return;
     m_color = color;
     update();
-    AccessibleColorChanged(this);
 }
 
 void TGroupBox::resizeEvent(QResizeEvent *event)
@@ -249,7 +247,6 @@ void TLabel::SetCaption(const QString &caption)
         return;
     m_caption = caption;
     Relayout();
-    AccessibleTextChanged(this);
 }
 
 void TLabel::SetTextColor(TColor color)
@@ -299,24 +296,26 @@ QStringList WrapText(const QString &text, const QFontMetrics &metrics, int width
 
 } // namespace
 
-bool TLabel::CanBeSeen() const
+// By the sizes alone, shown or not: a label is laid out while its window is still being built, before the
+// toolkit knows what is visible.
+bool TLabel::InsideEmptyBox() const
 {
     for (const QWidget *box = parentWidget(); box != nullptr && !box->isWindow(); box = box->parentWidget())
         if (box->size().isEmpty())
-            return false;
-    return true;
+            return true;
+    return false;
 }
 
 void TLabel::Relayout()
 {
-    m_measurePending = !CanBeSeen();
+    m_measurePending = InsideEmptyBox();
     if (!m_measurePending)
         Measure();
 }
 
 void TLabel::MeasureIfSeen()
 {
-    if (m_measurePending && CanBeSeen())
+    if (m_measurePending && !InsideEmptyBox())
         Measure();
 }
 
@@ -373,7 +372,6 @@ void TPanel::SetCaption(const QString &caption)
         return;
     m_caption = caption;
     update();
-    AccessibleTextChanged(this);
 }
 
 void TPanel::paintEvent(QPaintEvent *)

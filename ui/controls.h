@@ -133,7 +133,7 @@ protected:
 private:
     void Relayout();
     void Measure();
-    bool CanBeSeen() const;
+    bool InsideEmptyBox() const;
 
     QString m_caption;
     QStringList m_lines;

@@ -2,8 +2,10 @@
 #include "form_description.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <QtGlobal>
+#include <string>
 
 namespace {
 
@@ -34,9 +36,24 @@ constexpr int kCentredLabelWidth = 161;
 
 constexpr std::string_view kCreditLine = "Кварники: дроби на уроке";
 
-std::string ClickHandlerOf(std::string_view control)
+// The click handler of a cell's box or label is named after the control: its name followed by "Click". The
+// names are made once for the program, from the boards, and every description points into them.
+std::string_view CellHandlerOf(int task, int tag, TCellRole role, bool label)
 {
-    return std::string(control) + "Click";
+    constexpr std::size_t kControlsPerPair = 4; // expression box and label, answer box and label
+    static const auto names = [] {
+        std::array<std::string, kControlsPerPair * kPairCount * kTaskCount> made;
+        auto name = made.begin();
+        for (const TBoardMap &board : kBoardMaps)
+            for (const TBoardPair &pair : board.Pairs)
+                for (const std::string_view control :
+                     {pair.ExpressionBox, pair.ExpressionLabel, pair.AnswerBox, pair.AnswerLabel})
+                    *name++ = std::string(control) + "Click";
+        return made;
+    }();
+    const std::size_t pair = static_cast<std::size_t>((task - 1) * kPairCount + tag - 1);
+    const std::size_t control = (role == rlAnswer ? 2 : 0) + (label ? 1 : 0);
+    return names[pair * kControlsPerPair + control];
 }
 
 TControlDesc Box(std::string_view name, std::string_view parent, int left, int top, int width, int height)
@@ -71,7 +88,7 @@ TControlDesc Label(std::string_view name, std::string_view parent, int left, int
 }
 
 TControlDesc Button(std::string_view name, std::string_view parent, int left, int top, int width,
-                    std::string_view caption, std::string handler)
+                    std::string_view caption, std::string_view handler)
 {
     TControlDesc desc;
     desc.Name = name;
@@ -83,7 +100,7 @@ TControlDesc Button(std::string_view name, std::string_view parent, int left, in
     desc.Height = 30;
     desc.Caption = caption;
     desc.Font = fnArial19;
-    desc.OnClick = std::move(handler);
+    desc.OnClick = handler;
     return desc;
 }
 
@@ -190,7 +207,7 @@ void AppendCell(std::vector<TControlDesc> &controls, const TBoardMap &board, TCe
     box.Task = board.TaskNo;
     box.Role = role;
     box.Tag = pair->Tag;
-    box.OnClick = ClickHandlerOf(boxName);
+    box.OnClick = CellHandlerOf(board.TaskNo, pair->Tag, role, false);
     controls.push_back(box);
 
     TControlDesc label =
@@ -198,7 +215,7 @@ void AppendCell(std::vector<TControlDesc> &controls, const TBoardMap &board, TCe
     label.Task = box.Task;
     label.Role = role;
     label.Tag = box.Tag;
-    label.OnClick = ClickHandlerOf(labelName);
+    label.OnClick = CellHandlerOf(board.TaskNo, pair->Tag, role, true);
     if (expression && edition == edSubtraction) {
         label.Left = 0;
         label.Width = kCentredLabelWidth;

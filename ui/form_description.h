@@ -9,7 +9,6 @@
 #include "match.h"
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,7 +61,7 @@ struct TControlDesc
     int Task = 0;             // cells and their labels: the task of their board; 0 for every other control
     TCellRole Role = rlBlank; // cells and their labels: expression, answer or blank
     int Tag = 0;              // cells and their labels: the pair's number, 0 for blank cells
-    std::string OnClick;      // handler name, empty when the control reports nothing
+    std::string_view OnClick; // handler name, empty when the control reports nothing
     bool AutoSize = false;    // labels: the width follows the text
     bool Centered = false;    // labels: the text centred in a fixed width
     bool WordWrap = false;    // labels: broken between words, the height follows

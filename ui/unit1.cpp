@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unit1.h"
 
-#include "accessibility.h"
 #include "fonts.h"
 
 #include <algorithm>
@@ -9,9 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWindow>
-#include <type_traits>
 #include <utility>
-#include <variant>
 
 QPointer<TForm1> Form1;
 
@@ -62,10 +59,8 @@ TForm1::TForm1(const TExerciseSet &set) : TForm1(set, FirstFrameFirst(DescribeCo
 
 TForm1::TForm1(const TExerciseSet &set, std::pair<std::vector<TControlDesc>, std::size_t> description)
     : m_set(set), m_form(DescribeForm(set)), m_description(std::move(description.first)),
-      m_firstFrameEnd(description.second), m_match(set, this)
+      m_firstFrameEnd(description.second), m_match(set, this), m_accessible(this)
 {
-    // Before the first control exists, so that every control describes itself to a screen reader.
-    InstallAccessibility();
     setObjectName(ToQString(m_form.Name));
     setWindowTitle(ToQString(m_form.Caption));
     // A fixed dialog frame with a close box only, in front of every ordinary window.
@@ -82,7 +77,17 @@ TForm1::TForm1(const TExerciseSet &set, std::pair<std::vector<TControlDesc>, std
 
     AddHandlers(m_description);
     BuildControls(std::span(m_description).first(m_firstFrameEnd));
-    Invoke(HandlerNamed(m_form.OnCreate), this);
+    m_gb1 = Kept<TGroupBox>("GB1");
+    m_gb2 = Kept<TGroupBox>("GB2");
+    m_gb3 = Kept<TGroupBox>("GB3");
+    m_groupBox29 = Kept<TGroupBox>("GroupBox29");
+    m_panel1 = Kept<TPanel>("Panel1");
+    m_panel2 = Kept<TPanel>("Panel2");
+    m_bitBtn3 = Kept<TBitBtn>("BitBtn3");
+    KeepCells(1);
+    for (TGroupBox *box : {m_gb1, m_gb2, m_gb3, m_groupBox29})
+        m_accessible.WatchBox(box);
+    (this->*HandlerNamed(m_form.OnCreate).Slot)();
 }
 
 void TForm1::BuildAfterFirstFrame()
@@ -100,9 +105,12 @@ void TForm1::BuildAfterFirstFrame()
         if (!control->isVisible() && control->parentWidget()->isVisible())
             control->show();
     }
-    RequireKeptControls();
+    KeepCells(2);
+    KeepCells(3);
+    m_accessible.WatchBox(Kept<TGroupBox>("GroupBox57"));
     for (std::size_t i = 1; i < kTabOrder.size(); ++i)
         setTabOrder(Control(kTabOrder[i - 1]), Control(kTabOrder[i]));
+    m_accessible.ControlsAdded();
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -128,26 +136,23 @@ TForm1::~TForm1() = default;
 
 void TForm1::AddHandlers(const std::vector<TControlDesc> &controls)
 {
-    static constexpr std::pair<std::string_view, void (TForm1::*)(QObject *)> named[] = {
+    static constexpr std::pair<std::string_view, void (TForm1::*)()> designed[] = {
         {"FormCreate", &TForm1::FormCreate},     {"FormActivate", &TForm1::FormActivate},
         {"BitBtn1Click", &TForm1::BitBtn1Click}, {"BitBtn2Click", &TForm1::BitBtn2Click},
         {"BitBtn3Click", &TForm1::BitBtn3Click}, {"BitBtn4Click", &TForm1::BitBtn4Click},
         {"BitBtn5Click", &TForm1::BitBtn5Click}, {"BitBtn6Click", &TForm1::BitBtn6Click},
     };
-    m_handlers.reserve(std::size(named) + 4 * kPairCount * kTaskCount);
-    for (const auto &[name, run] : named)
-        m_handlers.emplace(name, THandler{run, nullptr, {}});
+    m_handlers.reserve(std::size(designed) + 4 * kPairCount * kTaskCount);
+    for (const auto &[name, slot] : designed)
+        m_handlers.emplace(name, THandler{slot, {}});
 
     // The box of a cell and the label in it each have a handler of their own, named after the control in the
     // description; both do what the cell does.
     for (const TControlDesc &desc : controls) {
         if (desc.Task == 0 || desc.Role == rlBlank)
             continue;
-        const THandler cell{nullptr,
-                            desc.Role == rlExpression ? &TForm1::SelectExpressionOf : &TForm1::TryAnswerOn,
-                            {desc.Task, desc.Role, desc.Tag}};
-        if (!m_handlers.emplace(desc.OnClick, cell).second)
-            qFatal("handler %s named twice", desc.OnClick.c_str());
+        if (!m_handlers.emplace(desc.OnClick, THandler{nullptr, {desc.Task, desc.Role, desc.Tag}}).second)
+            qFatal("handler %.*s named twice", static_cast<int>(desc.OnClick.size()), desc.OnClick.data());
     }
 }
 
@@ -159,12 +164,25 @@ const TForm1::THandler &TForm1::HandlerNamed(std::string_view name) const
     return found->second;
 }
 
-void TForm1::Invoke(const THandler &handler, QObject *sender)
+void TForm1::Bind(QWidget *control, std::string_view handlerName)
 {
-    if (handler.Run != nullptr)
-        (this->*handler.Run)(sender);
-    else
-        (this->*handler.RunOnCell)(handler.Cell);
+    const THandler &handler = HandlerNamed(handlerName);
+    auto *button = qobject_cast<TBitBtn *>(control);
+    auto *cell = qobject_cast<TClickable *>(control);
+    if (button != nullptr && handler.Slot != nullptr) {
+        connect(button, &QAbstractButton::clicked, this, handler.Slot);
+    } else if (cell != nullptr && handler.Slot == nullptr) {
+        // The cell is bound with its handler, so that a click reaches the exercise in one call that names it.
+        if (handler.Cell.Role == rlExpression)
+            connect(cell, &TClickable::clicked, this,
+                    [this, tag = handler.Cell.Tag] { m_match.SelectExpression(tag); });
+        else
+            connect(cell, &TClickable::clicked, this,
+                    [this, answer = handler.Cell] { m_match.TryAnswer(answer); });
+    } else {
+        qFatal("%s cannot report a click to %.*s", qPrintable(control->objectName()),
+               static_cast<int>(handlerName.size()), handlerName.data());
+    }
 }
 
 std::vector<std::string> TForm1::HandlerNames() const
@@ -185,19 +203,9 @@ void TForm1::BuildControls(std::span<const TControlDesc> controls)
             qFatal("%.*s comes before its parent", static_cast<int>(desc.Name.size()), desc.Name.data());
         QWidget *control = CreateControl(desc, parent);
         m_controls.emplace(desc.Name, control);
-        Keep(desc, control);
+        if (!desc.OnClick.empty())
+            Bind(control, desc.OnClick);
     }
-}
-
-void TForm1::RequireKeptControls() const
-{
-    // Every control a handler or the exercise changes is there, of its kind.
-    bool complete = m_gb1 && m_gb2 && m_gb3 && m_groupBox29 && m_panel1 && m_panel2 && m_bitBtn3;
-    for (const auto &task : m_cells)
-        for (const TCellControls &cell : task)
-            complete = complete && cell.Box && cell.Label;
-    if (!complete)
-        qFatal("the window's description lacks a control that its handlers change");
 }
 
 QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
@@ -266,45 +274,26 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
     }
     }
 
-    if (!desc.OnClick.empty()) {
-        const THandler handler = HandlerNamed(desc.OnClick);
-        const auto run = [this, handler, widget] { Invoke(handler, widget); };
-        if (auto *button = qobject_cast<TBitBtn *>(widget))
-            connect(button, &QAbstractButton::clicked, this, run);
-        else if (auto *clickable = qobject_cast<TClickable *>(widget))
-            connect(clickable, &TClickable::clicked, this, run);
-        else
-            qFatal("%s cannot report a click", desc.OnClick.c_str());
-    }
     return widget;
 }
 
-void TForm1::Keep(const TControlDesc &desc, QWidget *control)
+template <typename TControl> TControl *TForm1::Kept(std::string_view name) const
 {
-    if (desc.Task != 0 && desc.Role != rlBlank) {
-        TCellControls &cell = CellControls({desc.Task, desc.Role, desc.Tag});
-        if (auto *box = qobject_cast<TGroupBox *>(control))
-            cell.Box = box;
-        else
-            cell.Label = qobject_cast<TLabel *>(control);
-        return;
+    auto *control = qobject_cast<TControl *>(Control(name));
+    if (control == nullptr)
+        qFatal("the window's description lacks %.*s, which its handlers change",
+               static_cast<int>(name.size()), name.data());
+    return control;
+}
+
+void TForm1::KeepCells(int task)
+{
+    auto &cells = m_cells[static_cast<std::size_t>(task - 1)];
+    for (const TTaskPair &pair : m_set.Task(task).Pairs) {
+        const auto index = static_cast<std::size_t>(pair.Tag - 1);
+        cells[index] = {Kept<TGroupBox>(pair.ExpressionBox), Kept<TLabel>(pair.ExpressionLabel)};
+        cells[kPairCount + index] = {Kept<TGroupBox>(pair.AnswerBox), Kept<TLabel>(pair.AnswerLabel)};
     }
-    using TSlot = std::variant<TGroupBox * TForm1::*, TPanel * TForm1::*, TBitBtn * TForm1::*>;
-    static const std::unordered_map<std::string_view, TSlot> kept = {
-        {"GB1", &TForm1::m_gb1},         {"GB2", &TForm1::m_gb2},
-        {"GB3", &TForm1::m_gb3},         {"GroupBox29", &TForm1::m_groupBox29},
-        {"Panel1", &TForm1::m_panel1},   {"Panel2", &TForm1::m_panel2},
-        {"BitBtn3", &TForm1::m_bitBtn3},
-    };
-    const auto found = kept.find(desc.Name);
-    if (found == kept.end())
-        return;
-    std::visit(
-        [this, control](auto slot) {
-            using TControl = std::remove_pointer_t<std::remove_reference_t<decltype(this->*slot)>>;
-            this->*slot = qobject_cast<TControl *>(control);
-        },
-        found->second);
 }
 
 QWidget *TForm1::Control(std::string_view name) const
@@ -321,17 +310,20 @@ TForm1::TCellControls &TForm1::CellControls(TCellRef cell)
 bool TForm1::event(QEvent *event)
 {
     // The window's first frame is painted while its first expose is handled, after the show.
-    if (event->type() == QEvent::Show && !m_restBuilt && windowHandle() != nullptr)
-        windowHandle()->installEventFilter(this);
+    if (event->type() == QEvent::Show) {
+        if (!m_restBuilt && windowHandle() != nullptr)
+            windowHandle()->installEventFilter(this);
+        m_accessible.WindowShown();
+    }
     // The toolkit reports every return to the window; the window acts on the first only.
     if (event->type() == QEvent::WindowActivate && !m_activated) {
         m_activated = true;
-        Invoke(HandlerNamed(m_form.OnActivate), this);
+        (this->*HandlerNamed(m_form.OnActivate).Slot)();
     }
     return QWidget::event(event);
 }
 
-void TForm1::FormCreate(QObject *)
+void TForm1::FormCreate()
 {
     move(130, 60);
     SetWidth(m_groupBox29, 0);
@@ -344,52 +336,40 @@ void TForm1::FormCreate(QObject *)
         m_bitBtn3->click();
 }
 
-void TForm1::FormActivate(QObject *)
+void TForm1::FormActivate()
 {
     // A box, not a button: no control shows the focus until Tab is pressed.
     CellControls({1, rlExpression, 1}).Box->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::BitBtn1Click(QObject *)
+void TForm1::BitBtn1Click()
 {
     ShowHelp();
 }
 
-void TForm1::BitBtn2Click(QObject *)
+void TForm1::BitBtn2Click()
 {
     HideHelp();
 }
 
-void TForm1::BitBtn3Click(QObject *)
+void TForm1::BitBtn3Click()
 {
     m_match.StartTask(1);
 }
 
-void TForm1::BitBtn4Click(QObject *)
+void TForm1::BitBtn4Click()
 {
     m_match.StartTask(2);
 }
 
-void TForm1::BitBtn5Click(QObject *)
+void TForm1::BitBtn5Click()
 {
     m_match.StartTask(3);
 }
 
-void TForm1::BitBtn6Click(QObject *)
+void TForm1::BitBtn6Click()
 {
     close();
-}
-
-void TForm1::SelectExpressionOf(TCellRef cell)
-{
-    m_match.SelectExpression(cell.Tag);
-}
-
-void TForm1::TryAnswerOn(TCellRef cell)
-{
-    m_match.TryAnswer(cell.Task, kBoardMaps[static_cast<std::size_t>(cell.Task - 1)]
-                                     .Pairs[static_cast<std::size_t>(cell.Tag - 1)]
-                                     .AnswerPos);
 }
 
 void TForm1::ShowTaskPanel(int task)
@@ -411,23 +391,32 @@ void TForm1::ShowTaskPanel(int task)
 
 void TForm1::ShowHelp()
 {
+    const bool opens = m_groupBox29->width() == 0;
     SetWidth(m_groupBox29, kHelpBoxWidth);
+    if (opens)
+        m_accessible.HelpOpened(m_groupBox29);
 }
 
 void TForm1::HideHelp()
 {
+    const bool closes = m_groupBox29->width() != 0;
     SetWidth(m_groupBox29, 0);
+    if (closes)
+        m_accessible.HelpClosed();
 }
 
 void TForm1::TaskShown(int task)
 {
-    AccessibleTaskStarted(this, task);
+    m_accessible.TaskStarted(task);
     ShowTaskPanel(task);
 }
 
 void TForm1::CounterChanged(TCounter counter, const std::string &text)
 {
-    (counter == ctDone ? m_panel1 : m_panel2)->SetCaption(QString::fromStdString(text));
+    TPanel *panel = counter == ctDone ? m_panel1 : m_panel2;
+    const QString before = panel->Caption();
+    panel->SetCaption(QString::fromStdString(text));
+    m_accessible.CounterChanged(counter, panel, before);
 }
 
 void TForm1::CellCaptionChanged(TCellRef cell, std::string_view caption)
@@ -442,5 +431,13 @@ void TForm1::CellColorChanged(TCellRef cell, TColor color)
 
 void TForm1::CellStatusChanged(TCellRef cell, TCellStatus status)
 {
-    CellControls(cell).Box->SetStatus(status);
+    // Reported once the cell shows its new caption and colour, so that what a reader is told of it is whole.
+    TGroupBox *box = CellControls(cell).Box;
+    box->SetStatus(status);
+    m_accessible.CellChanged(box);
+}
+
+void TForm1::ExpressionSelected(TCellRef cell)
+{
+    m_accessible.ExpressionSelected(CellControls(cell).Box);
 }

@@ -5,15 +5,17 @@
 //
 // form_description  the window as designed, as data: every control with its name, place, look and handler.
 // controls          the kinds of control that data is built from, painting themselves with fixed colours.
+// accessibility     what the controls tell a screen reader, and what the window announces when it changes.
 // TForm1            builds the controls from the description, binds each to the handler the description
 //                   names, and keeps the exercise (TMatch), whose every change it mirrors on the board.
 // TApplication      the three calls a program makes: initialise, create the main window, run.
 //
-// A click on a cell: its box or label (a TClickable) emits clicked() on the release, and the handler bound to
-// that signal from the table calls TMatch::SelectExpression or TryAnswer with the cell it serves. TMatch
-// reports each change to TForm1 (CellCaptionChanged, CellColorChanged, CounterChanged), which hands it to
-// that TLabel, TGroupBox or TPanel, and the control schedules its own repaint with update().
+// A click on a cell: its box or label (a TClickable) emits clicked() on the release, which is connected, once
+// and with the cell it serves, straight to TMatch::SelectExpression or TMatch::TryAnswer. TMatch reports each
+// change to TForm1 (CellCaptionChanged, CellColorChanged, CellStatusChanged, CounterChanged), which hands it
+// to that TLabel, TGroupBox or TPanel and then tells a screen reader what it now means (TAccessibleWindow).
 
+#include "accessibility.h"
 #include "controls.h"
 #include "exercise_set.h"
 #include "form_description.h"
@@ -31,6 +33,8 @@
 
 class TForm1 : public QWidget, private TMatchObserver
 {
+    Q_OBJECT
+
 public:
     // Builds the controls of the first frame from the description, then runs FormCreate; the window is not
     // shown yet. The window keeps the set, which must outlive it: a temporary cannot be given.
@@ -43,16 +47,6 @@ public:
     // the first input reaches the window if that comes sooner; code that looks at a window it never shows
     // calls it. Calling it again does nothing.
     void BuildAfterFirstFrame();
-
-    // Event handlers; each receives the control that raised the event and ignores it.
-    void FormCreate(QObject *sender);
-    void FormActivate(QObject *sender);
-    void BitBtn1Click(QObject *sender);
-    void BitBtn2Click(QObject *sender);
-    void BitBtn3Click(QObject *sender);
-    void BitBtn4Click(QObject *sender);
-    void BitBtn5Click(QObject *sender);
-    void BitBtn6Click(QObject *sender);
 
     void ShowTaskPanel(int task);
     void ShowHelp();
@@ -69,15 +63,25 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private Q_SLOTS:
+    // The designed handlers, bound by the names the description gives.
+    void FormCreate();
+    void FormActivate();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
+
 private:
     TForm1(const TExerciseSet &set, std::pair<std::vector<TControlDesc>, std::size_t> description);
 
-    // A handler of the window: one of the named members above, or for the box and the label of a cell the
-    // member that does what that cell does, with the cell it serves.
+    // A handler of the window: one of the designed slots above, or for the box and the label of a cell what
+    // that cell does, with the cell it serves.
     struct THandler
     {
-        void (TForm1::*Run)(QObject *sender) = nullptr;
-        void (TForm1::*RunOnCell)(TCellRef cell) = nullptr;
+        void (TForm1::*Slot)() = nullptr;
         TCellRef Cell;
     };
     struct TCellControls
@@ -88,24 +92,24 @@ private:
 
     void AddHandlers(const std::vector<TControlDesc> &controls);
     const THandler &HandlerNamed(std::string_view name) const;
-    void Invoke(const THandler &handler, QObject *sender);
-    // Builds the rows in order, each under its parent by name (the window or a control built before), binds
-    // its handler and keeps it if a handler changes it. Any range of the description whose parents exist can
-    // be built so, such as one top-level box with all it holds.
+    void Bind(QWidget *control, std::string_view handlerName);
+    // Builds the rows in order, each under its parent by name (the window or a control built before), and
+    // binds its handler. Any range of the description whose parents exist can be built so, such as one
+    // top-level box with all it holds.
     void BuildControls(std::span<const TControlDesc> controls);
-    void RequireKeptControls() const;
     QWidget *CreateControl(const TControlDesc &desc, QWidget *parent);
-    void Keep(const TControlDesc &desc, QWidget *control);
+    // The control of that name and kind, which the handlers or the exercise change; the build stops if the
+    // description lacks it.
+    template <typename TControl> TControl *Kept(std::string_view name) const;
+    void KeepCells(int task);
     TCellControls &CellControls(TCellRef cell);
-
-    void SelectExpressionOf(TCellRef cell);
-    void TryAnswerOn(TCellRef cell);
 
     void TaskShown(int task) override;
     void CounterChanged(TCounter counter, const std::string &text) override;
     void CellCaptionChanged(TCellRef cell, std::string_view caption) override;
     void CellColorChanged(TCellRef cell, TColor color) override;
     void CellStatusChanged(TCellRef cell, TCellStatus status) override;
+    void ExpressionSelected(TCellRef cell) override;
 
     const TExerciseSet &m_set;
     TFormDesc m_form;
@@ -113,12 +117,13 @@ private:
     std::size_t m_firstFrameEnd = 0;
     bool m_restBuilt = false;
     TMatch m_match;
+    TAccessibleWindow m_accessible;
     std::unordered_map<std::string_view, THandler> m_handlers;
     std::unordered_map<std::string_view, QWidget *> m_controls;
     std::array<std::array<TCellControls, 2 * kPairCount>, kTaskCount> m_cells{};
     bool m_activated = false;
 
-    // The controls the handlers change, set as they are built; the cells are in m_cells.
+    // The controls the handlers change, looked up once they are built; the cells are in m_cells.
     TGroupBox *m_gb1 = nullptr;
     TGroupBox *m_gb2 = nullptr;
     TGroupBox *m_gb3 = nullptr;

@@ -50,6 +50,7 @@ BUTTONS = ["?", "задание 1", "задание 2", "задание 3", "в�
 HELP_BUTTON = kvarn_x.centre(kvarn_x.BUTTON_HELP)
 
 pyatspi = None
+Atspi = None
 GLib = None
 
 
@@ -88,8 +89,9 @@ def walk(acc):
             yield from walk(child)
 
 
-def value_of(acc):
-    return fresh(acc).queryValue().currentValue
+def count_of(acc):
+    """A counter's count, read as its text: a counter offers no value."""
+    return int(Atspi.Text.get_text(fresh(acc), 0, -1))
 
 
 class Events:
@@ -98,7 +100,7 @@ class Events:
     KINDS = (
         "object:property-change:accessible-name",
         "object:property-change:accessible-description",
-        "object:property-change:accessible-value",
+        "object:text-changed:insert",
         "object:state-changed:showing",
     )
 
@@ -162,8 +164,9 @@ class Program:
         raise KeyError((row, col))
 
     def counter(self, heading):
+        # The heading is a label of that name too; only the counter has a text.
         for acc in walk(self.frame):
-            if acc.name == heading and "Value" in pyatspi.listInterfaces(acc):
+            if acc.name == heading and "Text" in pyatspi.listInterfaces(acc):
                 return acc
         raise AssertionError("no counter headed " + heading)
 
@@ -211,8 +214,18 @@ class TreeTest(kvarn_x.AppCase):
     def check_side_panel(self):
         for heading in ("выполнено", "ошибки"):
             counter = self.program.counter(heading)
-            self.assertEqual(value_of(counter), 0.0)
-            self.assertTrue(showing(counter))
+            with self.subTest(counter=heading):
+                self.assertEqual(count_of(counter), 0)
+                self.assertTrue(showing(counter))
+                # Read-only: nothing offered that would set the count, such as a value or its
+                # Increase and Decrease actions.
+                self.assertEqual(fresh(counter).getRole(), pyatspi.ROLE_LABEL)
+                interfaces = pyatspi.listInterfaces(counter)
+                self.assertNotIn("Value", interfaces)
+                self.assertNotIn("EditableText", interfaces)
+                if "Action" in interfaces:
+                    self.assertEqual(Atspi.Action.get_n_actions(counter), 0)
+                self.assertTrue(states(counter).contains(pyatspi.STATE_READ_ONLY))
         names = {acc.name for acc in walk(self.program.frame) if acc.getRole() == pyatspi.ROLE_PUSH_BUTTON}
         for caption in BUTTONS:
             self.assertIn(caption, names)
@@ -242,12 +255,12 @@ class AdditionTest(TreeTest):
         EVENTS.clear()
         program.click_cell(0, 0)
         program.click_cell(3, 3)
-        wait_for(lambda: value_of(done) == 1.0, "выполнено to count 1")
+        wait_for(lambda: count_of(done) == 1, "выполнено to count 1")
         self.assertEqual((fresh(expression).name, expression.description), ("", "выражение, решено"))
         self.assertEqual((fresh(answer).name, answer.description), ("", "результат, решено"))
         self.assertEqual((fresh(other).name, other.description), ("20,2", "результат"))
-        self.assertEqual(value_of(errors), 0.0)
-        wait_for(lambda: EVENTS.has("object:property-change:accessible-value", done), "the count's event")
+        self.assertEqual(count_of(errors), 0)
+        wait_for(lambda: EVENTS.has("object:text-changed:insert", done), "the count's event")
         wait_for(lambda: EVENTS.has("object:property-change:accessible-description", answer),
                  "the solved cell's event")
         wait_for(lambda: EVENTS.has("object:property-change:accessible-name", expression),
@@ -255,13 +268,13 @@ class AdditionTest(TreeTest):
 
         EVENTS.clear()
         program.click_cell(4, 4)
-        wait_for(lambda: value_of(errors) == 1.0, "ошибки to count 1")
+        wait_for(lambda: count_of(errors) == 1, "ошибки to count 1")
         self.assertEqual((fresh(other).name, other.description), ("20,2, ошибка", "результат, ошибка"))
-        self.assertEqual(value_of(done), 1.0)
-        wait_for(lambda: EVENTS.has("object:property-change:accessible-value", errors), "the count's event")
+        self.assertEqual(count_of(done), 1)
+        wait_for(lambda: EVENTS.has("object:text-changed:insert", errors), "the count's event")
         wait_for(lambda: EVENTS.has("object:property-change:accessible-description", other),
                  "the wrong cell's event")
-        self.assertFalse(EVENTS.has("object:property-change:accessible-value", done))
+        self.assertFalse(EVENTS.has("object:text-changed:insert", done))
 
     def test_help_text_shows_when_the_help_box_opens(self):
         # Opening the help box shows its text, with an event, and the cells under it stop showing. What comes
@@ -292,7 +305,7 @@ class SubtractionTest(TreeTest):
 
 
 def main():
-    global pyatspi, GLib, EVENTS
+    global pyatspi, Atspi, GLib, EVENTS
     for tool in ("xdotool", "dbus-send"):
         if shutil.which(tool) is None:
             print(tool + " is missing", file=sys.stderr)
@@ -309,12 +322,13 @@ def main():
             import gi
 
             gi.require_version("Atspi", "2.0")
+            from gi.repository import Atspi as atspi_gi
             from gi.repository import GLib as glib
             import pyatspi as atspi
         except (ImportError, ValueError) as error:
             print("pyatspi is missing: " + str(error), file=sys.stderr)
             return SKIP
-        pyatspi, GLib = atspi, glib
+        pyatspi, Atspi, GLib = atspi, atspi_gi, glib
         # The programs kvarn_x.App starts take the bridge from this environment.
         os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         os.environ.pop("QT_ACCESSIBILITY", None)

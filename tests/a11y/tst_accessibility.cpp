@@ -1,7 +1,12 @@
-// What the window tells a screen reader, read straight from the toolkit's accessibility interfaces on the
-// offscreen platform: roles, names, descriptions, states, values, relations and actions, and what is
-// announced when they change. The board of task 1 is written out here by hand, so that a wrong table in the
-// program cannot agree with itself.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the window tells a screen reader, read straight from the toolkit's accessibility interfaces: roles,
+// names, descriptions, states, texts, relations and actions, and what is announced when they change, taken
+// from the toolkit's update handler as the bridge would take it. The board of task 1 is written out here by
+// hand, so that a wrong table in the program cannot agree with itself.
+//
+// Runs on X with Qt's AT-SPI bridge active (see CMakeLists.txt): only then does the toolkit hand events to an
+// update handler. The test stands in for the bridge: its handler takes every event, and
+// QAccessible::setActive tells the program whether a reader listens.
 
 #include "accessibility.h"
 #include "controls.h"
@@ -58,21 +63,44 @@ QString KindOf(const TTask1Cell &cell)
     return cell.Row + cell.Col <= 2 ? QStringLiteral("выражение") : QStringLiteral("результат");
 }
 
+// An event as a reader receives it: Qt's AT-SPI bridge reads the interface while the event is sent, so what
+// it says is taken then, not afterwards.
 struct TAnnouncement
 {
     QPointer<QObject> Object;
     QAccessible::Event Type;
-    QVariant Value;
+    QString Text; // the name, the description or the text that the event is about
 };
 
 std::vector<TAnnouncement> g_announced;
 
 void Record(QAccessibleEvent *event)
 {
-    QVariant value;
-    if (event->type() == QAccessible::ValueChanged)
-        value = static_cast<QAccessibleValueChangeEvent *>(event)->value();
-    g_announced.push_back({event->object(), event->type(), value});
+    QString text;
+    QAccessibleInterface *iface = event->accessibleInterface();
+    if (iface != nullptr) {
+        if (event->type() == QAccessible::DescriptionChanged)
+            text = iface->text(QAccessible::Description);
+        else if (event->type() == QAccessible::NameChanged || event->type() == QAccessible::ObjectShow)
+            text = iface->text(QAccessible::Name);
+        else if (event->type() == QAccessible::TextUpdated && iface->textInterface() != nullptr)
+            text = iface->textInterface()->text(0, iface->textInterface()->characterCount());
+    }
+    g_announced.push_back({event->object(), event->type(), text});
+}
+
+// A reader listening, as the bridge tells the program, with every event going to Record instead of the
+// bridge.
+void StartListening()
+{
+    QAccessible::installUpdateHandler(Record);
+    QAccessible::setActive(true);
+}
+
+void StopListening()
+{
+    QAccessible::setActive(false);
+    QAccessible::installUpdateHandler(nullptr);
 }
 
 int AnnouncedCount(const QObject *object, QAccessible::Event type)
@@ -82,6 +110,16 @@ int AnnouncedCount(const QObject *object, QAccessible::Event type)
         if (announcement.Object == object && announcement.Type == type)
             ++count;
     return count;
+}
+
+// The texts that the events of that kind on object carried, in order.
+QStringList AnnouncedTexts(const QObject *object, QAccessible::Event type)
+{
+    QStringList texts;
+    for (const TAnnouncement &announcement : g_announced)
+        if (announcement.Object == object && announcement.Type == type)
+            texts << announcement.Text;
+    return texts;
 }
 
 QAccessibleInterface *Iface(QWidget *widget)
@@ -103,11 +141,8 @@ QPoint Center(QWidget *widget)
 // Every label anywhere inside the control.
 std::vector<TLabel *> LabelsIn(QWidget *parent)
 {
-    std::vector<TLabel *> labels;
-    for (QWidget *widget : parent->findChildren<QWidget *>())
-        if (auto *label = dynamic_cast<TLabel *>(widget))
-            labels.push_back(label);
-    return labels;
+    const QList<TLabel *> found = parent->findChildren<TLabel *>();
+    return {found.begin(), found.end()};
 }
 
 TLabel *LabelOf(QWidget *cell)
@@ -148,6 +183,7 @@ private slots:
     void pressingAButtonClicksIt();
     void announcementsSayWhatHappened_data();
     void announcementsSayWhatHappened();
+    void nothingHappenedNothingSaid();
     void countersOfferTheirCountAsText();
     void unseenControlsHaveNoPlace();
     void controlsComingIntoSightAreMadeAnew();
@@ -165,7 +201,8 @@ private:
 // As in most runs of the program, the first window is made while no reader listens.
 void tst_accessibility::initTestCase()
 {
-    RecordAccessibleEvents(nullptr);
+    QTRY_VERIFY2_WITH_TIMEOUT(QAccessible::isActive(), "Qt's accessibility bridge is not active", 30000);
+    StopListening();
     Open(edAddition);
     m_form.reset();
 }
@@ -173,13 +210,13 @@ void tst_accessibility::initTestCase()
 void tst_accessibility::init()
 {
     g_announced.clear();
-    RecordAccessibleEvents(Record);
+    StartListening();
 }
 
 void tst_accessibility::cleanup()
 {
     m_form.reset();
-    RecordAccessibleEvents(nullptr);
+    StopListening();
     g_announced.clear();
 }
 
@@ -331,31 +368,49 @@ void tst_accessibility::cellsTellWhetherSolvedOrWrong()
     }
 }
 
-// Cell changes are announced on the cell, never on its label, and every count as its counter's new value.
+// A cell's change is announced once on the cell, never on its label, after the change is stored: each event
+// carries the cell's new name and description. Every count is announced as its counter's new text.
 void tst_accessibility::cellChangesAreAnnouncedOnTheCell()
 {
     Open(edAddition);
     g_announced.clear();
     Click(Cell(0, 0));
-    QVERIFY(g_announced.empty()); // choosing an expression shows nothing
+    // Choosing an expression changes no control; only the notification speaks of it, once the click is done.
+    for (const TAnnouncement &announcement : g_announced)
+        QVERIFY2(!announcement.Object->isWidgetType(), qPrintable(announcement.Object->objectName()));
     Click(Cell(3, 3));
     for (QWidget *box : {Cell(0, 0), Cell(3, 3)}) {
-        QVERIFY2(AnnouncedCount(box, QAccessible::NameChanged) >= 1, qPrintable(box->objectName()));
-        QVERIFY2(AnnouncedCount(box, QAccessible::DescriptionChanged) >= 1, qPrintable(box->objectName()));
+        QCOMPARE(AnnouncedTexts(box, QAccessible::NameChanged), QStringList{QString()});
         QCOMPARE(AnnouncedCount(LabelOf(box), QAccessible::NameChanged), 0);
     }
-    QCOMPARE(AnnouncedCount(Control("Panel1"), QAccessible::ValueChanged), 1);
-    QCOMPARE(g_announced.back().Value, QVariant(1));
-    QCOMPARE(AnnouncedCount(Control("Panel2"), QAccessible::ValueChanged), 0);
+    QCOMPARE(AnnouncedTexts(Cell(0, 0), QAccessible::DescriptionChanged), QStringList{"выражение, решено"});
+    QCOMPARE(AnnouncedTexts(Cell(3, 3), QAccessible::DescriptionChanged), QStringList{"результат, решено"});
+    QCOMPARE(AnnouncedTexts(Control("Panel1"), QAccessible::TextUpdated), QStringList{"1"});
+    QCOMPARE(g_announced.back().Object, Control("Panel1"));
+    QCOMPARE(AnnouncedCount(Control("Panel2"), QAccessible::TextUpdated), 0);
     QCOMPARE(AnnouncedCount(Cell(4, 4), QAccessible::DescriptionChanged), 0);
+    QCOMPARE(AnnouncedCount(Cell(4, 4), QAccessible::NameChanged), 0);
 
     g_announced.clear();
     Click(Cell(4, 4));
-    QVERIFY(AnnouncedCount(Cell(4, 4), QAccessible::DescriptionChanged) >= 1);
-    QVERIFY(AnnouncedCount(Cell(4, 4), QAccessible::NameChanged) >= 1); // "20,2, ошибка"
-    QCOMPARE(AnnouncedCount(Control("Panel2"), QAccessible::ValueChanged), 1);
-    QCOMPARE(g_announced.back().Value, QVariant(1));
-    QCOMPARE(AnnouncedCount(Control("Panel1"), QAccessible::ValueChanged), 0);
+    QCOMPARE(AnnouncedTexts(Cell(4, 4), QAccessible::NameChanged), QStringList{"20,2, ошибка"});
+    QCOMPARE(AnnouncedTexts(Cell(4, 4), QAccessible::DescriptionChanged), QStringList{"результат, ошибка"});
+    QCOMPARE(AnnouncedCount(LabelOf(Cell(4, 4)), QAccessible::NameChanged), 0);
+    QCOMPARE(AnnouncedTexts(Control("Panel2"), QAccessible::TextUpdated), QStringList{"1"});
+    QCOMPARE(g_announced.back().Object, Control("Panel2"));
+    QCOMPARE(AnnouncedCount(Control("Panel1"), QAccessible::TextUpdated), 0);
+    QCOMPARE(AnnouncedCount(Cell(3, 3), QAccessible::NameChanged), 0);
+
+    // A restart rewrites every cell of the task: each says so once, with what it shows afterwards.
+    g_announced.clear();
+    Click("BitBtn3");
+    for (const TTask1Cell &expected : kTask1Cells) {
+        QWidget *box = Cell(expected.Row, expected.Col);
+        QCOMPARE(AnnouncedTexts(box, QAccessible::NameChanged), QStringList{LabelOf(box)->Caption()});
+        QCOMPARE(AnnouncedTexts(box, QAccessible::DescriptionChanged), QStringList{KindOf(expected)});
+    }
+    QCOMPARE(AnnouncedTexts(Control("Panel1"), QAccessible::TextUpdated), QStringList{"0"});
+    QCOMPARE(AnnouncedTexts(Control("Panel2"), QAccessible::TextUpdated), QStringList{"0"});
 }
 
 void tst_accessibility::countersTellHeadingAndCount_data()
@@ -373,7 +428,8 @@ void tst_accessibility::countersTellHeadingAndCount_data()
                                    << "ошибки" << QStringList{"3,3", "0,0", "4,4", "4,4"} << 3;
 }
 
-// A counter is named by its heading, related to it as its label, and tells its count as a read-only value.
+// A counter is named by its heading, related to it as its label, and tells its count as read-only text: no
+// value that could be set and no action, since only the exercise changes a count.
 void tst_accessibility::countersTellHeadingAndCount()
 {
     QFETCH(QString, counter);
@@ -387,10 +443,14 @@ void tst_accessibility::countersTellHeadingAndCount()
     QCOMPARE(panel->role(), QAccessible::StaticText);
     QCOMPARE(panel->text(QAccessible::Name), headingText);
     QCOMPARE(label->text(QAccessible::Name), headingText);
-    QVERIFY(panel->valueInterface() != nullptr);
-    QCOMPARE(panel->valueInterface()->currentValue().toInt(), 0);
+    QVERIFY(panel->valueInterface() == nullptr);
+    QVERIFY(panel->actionInterface() == nullptr || panel->actionInterface()->actionNames().isEmpty());
+    QAccessibleTextInterface *text = panel->textInterface();
+    QVERIFY(text != nullptr);
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("0"));
     QCOMPARE(panel->text(QAccessible::Value), QStringLiteral("0"));
     QVERIFY(panel->state().readOnly);
+    QVERIFY(!panel->state().editable);
 
     const auto labelledBy = panel->relations(QAccessible::Label);
     QCOMPARE(labelledBy.size(), 1);
@@ -401,7 +461,7 @@ void tst_accessibility::countersTellHeadingAndCount()
 
     for (const QString &step : std::as_const(clicks))
         Click(step.toLatin1().constData());
-    QCOMPARE(panel->valueInterface()->currentValue().toInt(), count);
+    QCOMPARE(text->text(0, text->characterCount()), QString::number(count));
     QCOMPARE(panel->text(QAccessible::Value), QString::number(count));
     QCOMPARE(panel->text(QAccessible::Name), headingText);
 }
@@ -544,15 +604,15 @@ void tst_accessibility::startUpCorrectsWhatTheToolkitReportsShown()
 // A reader that comes after the window was built still hears what opens and closes.
 void tst_accessibility::announcementsStartWhenAReaderComes()
 {
-    RecordAccessibleEvents(nullptr);
+    StopListening();
     Open(edAddition);
-    RecordAccessibleEvents(Record);
+    StartListening();
     g_announced.clear();
     Click("BitBtn1");
     QCOMPARE(AnnouncedCount(Control("Label15"), QAccessible::ObjectShow), 1);
     Click(Cell(0, 0));
     Click(Cell(3, 3));
-    QCOMPARE(AnnouncedCount(Control("Panel1"), QAccessible::ValueChanged), 1);
+    QCOMPARE(AnnouncedTexts(Control("Panel1"), QAccessible::TextUpdated), QStringList{"1"});
 }
 
 // Asking for the control at a point of the screen finds what a pupil sees there.
@@ -614,19 +674,25 @@ void tst_accessibility::announcementsSayWhatHappened_data()
 {
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QString>("said");
-    QTest::newRow("right answer") << QStringList{"0,0", "3,3"} << "верно, выполнено: 1, ошибки: 0";
-    QTest::newRow("wrong answer") << QStringList{"0,0", "4,4"} << "ошибка, выполнено: 0, ошибки: 1";
-    QTest::newRow("wrong after right")
-        << QStringList{"0,0", "3,3", "4,4"} << "ошибка, выполнено: 1, ошибки: 1";
+    QTest::newRow("right answer") << QStringList{"0,0", "3,3"} << "верно, выполнено 1, ошибки 0";
+    QTest::newRow("wrong answer") << QStringList{"0,0", "4,4"} << "ошибка, выполнено 0, ошибки 1";
+    QTest::newRow("wrong after right") << QStringList{"0,0", "3,3", "4,4"} << "ошибка, выполнено 1, ошибки 1";
     QTest::newRow("task started") << QStringList{"0,0", "3,3", "BitBtn4"}
-                                  << "задание 2, выполнено: 0, ошибки: 0";
+                                  << "задание 2, выполнено 0, ошибки 0";
     QTest::newRow("task restarted") << QStringList{"0,0", "4,4", "BitBtn3"}
-                                    << "задание 1, выполнено: 0, ошибки: 0";
+                                    << "задание 1, выполнено 0, ошибки 0";
+    QTest::newRow("expression chosen") << QStringList{"0,0"} << "выбрано 4,7 + 5,8";
+    QTest::newRow("expression chosen by its label") << QStringList{"Label4"} << "выбрано 16 + 4,2";
+    QTest::newRow("another expression chosen after an answer")
+        << QStringList{"0,0", "3,3", "0,2"} << "выбрано 5,4 + 13,691";
+    QTest::newRow("expression chosen after a restart, as shown then")
+        << QStringList{"BitBtn3", "1,1"} << "выбрано 0,823 + 0,729";
     QTest::newRow("help opened") << QStringList{"BitBtn1"} << QString::fromUtf8(kHelpText.data());
+    QTest::newRow("help closed") << QStringList{"BitBtn1", "BitBtn2"} << "справка закрыта";
 }
 
-// After an answer, a task start or the help box opening, the window's notification is named by what
-// happened and comes into sight once; choosing an expression says nothing.
+// After each act of the pupil the window's notification is named by what happened, which it says at that
+// moment, and comes into sight once.
 void tst_accessibility::announcementsSayWhatHappened()
 {
     QFETCH(QStringList, clicks);
@@ -638,18 +704,43 @@ void tst_accessibility::announcementsSayWhatHappened()
     QCOMPARE(notification->role(), QAccessible::Notification);
     QVERIFY(notification->rect().isEmpty());
     QCOMPARE(notification->parent(), window);
-    g_announced.clear();
-    Click(Cell(0, 1));
-    QCoreApplication::processEvents();
-    QCOMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectShow), 0);
     for (const QString &step : std::as_const(clicks)) {
         QCoreApplication::processEvents();
         g_announced.clear();
         Click(step.toLatin1().constData());
     }
     QTRY_COMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectShow), 1);
+    QCOMPARE(AnnouncedTexts(notification->object(), QAccessible::ObjectShow), QStringList{said});
     QCOMPARE(notification->text(QAccessible::Name), said);
     QCOMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectHide), 1);
+}
+
+// Where nothing happened, nothing is said: "?" while the help box is open, "закрыть" while it is closed, and
+// a solved expression, which takes no selection.
+void tst_accessibility::nothingHappenedNothingSaid()
+{
+    Open(edAddition);
+    QAccessibleInterface *window = Iface(m_form.get());
+    QObject *notification = window->child(window->childCount() - 1)->object();
+    Click(Cell(0, 0));
+    Click(Cell(3, 3));
+    Click("BitBtn1");
+    QCoreApplication::processEvents();
+    g_announced.clear();
+    Click(Cell(0, 0)); // solved
+    Click("BitBtn1");  // already open
+    QCoreApplication::processEvents();
+    QCOMPARE(AnnouncedCount(notification, QAccessible::ObjectShow), 0);
+
+    Click("BitBtn2");
+    QCoreApplication::processEvents();
+    g_announced.clear();
+    // The focus stays on the "закрыть" just pressed, whose box is now hidden: Space presses it again.
+    QCOMPARE(QApplication::focusWidget(), Control("BitBtn2"));
+    QTest::keyClick(Control("BitBtn2"), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->Match().State().SelectedTag, 1);
+    QCOMPARE(AnnouncedCount(notification, QAccessible::ObjectShow), 0);
 }
 
 // A counter's text is its count, which a reader presents where it would not present a value.

@@ -111,12 +111,13 @@ class OrcaChecks:
 
     def test_answers_announced_with_both_counts(self):
         # A right answer and a wrong one are each heard with both counts, and review reads the counts.
-        self.click_cell(kvarn_x.expression_cell(1))
+        self.say(lambda: self.click_cell(kvarn_x.expression_cell(1)), "the selection",
+                 self.notification("выбрано " + FIRST_EXPRESSION[self.edition.key][1]))
         right = self.say(lambda: self.click_cell(kvarn_x.answer_cell(1, 1)), "the right answer",
-                         self.notification("верно, выполнено: 1, ошибки: 0"))
+                         self.notification("верно, выполнено 1, ошибки 0"))
         self.assertEqual(len([p for p in right if p.startswith("notification")]), 1, right)
         self.say(lambda: self.click_cell(kvarn_x.answer_cell(1, 2)), "the wrong answer",
-                 self.notification("ошибка, выполнено: 1, ошибки: 1"))
+                 self.notification("ошибка, выполнено 1, ошибки 1"))
         # From "?" down the side panel: each heading, then its count on a line of its own.
         self.say(lambda: self.app.key("Tab"), "the first Tab stop", lambda said: "? push button." in said)
         lines = self.review(*["KP_Page_Up"] * 6)
@@ -138,7 +139,7 @@ class OrcaChecks:
                          lambda said: any("push button" in p for p in said))
             SESSION.mark()
             self.app.key("space")
-            announced = self.notification("задание %d, выполнено: 0, ошибки: 0" % task)
+            announced = self.notification("задание %d, выполнено 0, ошибки 0" % task)
             try:
                 # Review once the start has been announced; what was said is checked after the review.
                 SESSION.wait_spoken(announced, "task %d's start" % task, timeout=10.0)
@@ -152,7 +153,7 @@ class OrcaChecks:
                 self.assertFalse(heard(lines, first[other]), lines)
         for task in (3, 1):
             with self.subTest(task=task):
-                self.assertTrue(self.notification("задание %d, выполнено: 0, ошибки: 0" % task)(said[task]),
+                self.assertTrue(self.notification("задание %d, выполнено 0, ошибки 0" % task)(said[task]),
                                 said[task])
 
     def test_help_box_reads_its_text(self):
