@@ -64,7 +64,7 @@ def python_of_the_tests(cmake, generator, source):
         subprocess.run([cmake, "-S", source, "-B", build, "-G", generator, "-DBUILD_TESTING=ON"],
                        env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(os.path.join(build, "tests", "a11y", "CTestTestfile.cmake")) as tests:
-            found = re.search(r'"dbus-run-session" "--" "([^"]+)"', tests.read())
+            found = re.search(r'"dbus-run-session" "--" "([^"]*python[^"]*)"', tests.read())
         if not found:
             raise SystemExit("no accessibility test found in the configured tests")
         python = found.group(1)
