@@ -2,9 +2,14 @@
 #include "application.h"
 
 #include "built_in_pixels.h"
+#include "form_description.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <QBackingStore>
 #include <QEvent>
 #include <QFileInfo>
@@ -12,8 +17,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QResource>
+#include <QScreen>
 #include <QWindow>
 #include <unistd.h>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
@@ -58,12 +65,107 @@ QIcon OwlIcon()
     return icon;
 }
 
+xcb_atom_t AtomOnX(xcb_connection_t *connection, const char *name)
+{
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+bool WindowManagerSupports(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t atom)
+{
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, root, AtomOnX(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    bool supported = false;
+    if (reply != nullptr && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        supported = std::find(atoms, atoms + xcb_get_property_value_length(reply) / 4, atom) !=
+                    atoms + xcb_get_property_value_length(reply) / 4;
+    }
+    std::free(reply);
+    return supported;
+}
+
+// Asks the window manager once more to take the states the window refuses away, by the EWMH message the
+// toolkit sends for a state change: the toolkit sends none for a window it believes has none of them, which
+// awesome leaves it to believe while it keeps a window maximised.
+void AskNormalStateOnX(QWidget *window)
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t state = AtomOnX(connection, "_NET_WM_STATE");
+    constexpr uint32_t remove = 0, fromApplication = 1;
+    for (const auto &[first, second] :
+         {std::pair{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"},
+          std::pair{"_NET_WM_STATE_FULLSCREEN", ""}}) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(window->winId());
+        message.type = state;
+        message.data.data32[0] = remove;
+        message.data.data32[1] = AtomOnX(connection, first);
+        message.data.data32[2] = *second != '\0' ? AtomOnX(connection, second) : xcb_atom_t{XCB_ATOM_NONE};
+        message.data.data32[3] = fromApplication;
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&message));
+    }
+}
+
+// Asks the window manager to put the window's frame at framePlace, or where it cannot be told so, its client
+// area at clientPlace (both in the window's own pixels). The toolkit asks nothing for a window that it
+// believes stands there already, which awesome leaves it to believe after full screen, and its move asks
+// for the frame's place by the window's gravity, which xfwm4, icewm, jwm and fluxbox take as the client
+// area's once the window is shown. The EWMH request carries the gravity with it.
+void AskForPlace(QWidget *window, QPoint framePlace, std::optional<QPoint> clientPlace)
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        window->move(framePlace);
+        return;
+    }
+    xcb_connection_t *connection = x11->connection();
+    const auto native = [ratio = window->devicePixelRatioF()](int logical) {
+        return static_cast<uint32_t>(qRound(logical * ratio));
+    };
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t moveResize = AtomOnX(connection, "_NET_MOVERESIZE_WINDOW");
+    if (moveResize != XCB_ATOM_NONE && WindowManagerSupports(connection, root, moveResize)) {
+        constexpr uint32_t northWest = 1, xGiven = 1U << 8, yGiven = 1U << 9, fromApplication = 1U << 12;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = moveResize;
+        message.data.data32[0] = northWest | xGiven | yGiven | fromApplication;
+        message.data.data32[1] = native(framePlace.x());
+        message.data.data32[2] = native(framePlace.y());
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&message));
+    } else {
+        const QPoint place = clientPlace.value_or(framePlace);
+        const std::array<uint32_t, 2> values = {native(place.x()), native(place.y())};
+        xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values.data());
+    }
+    xcb_flush(connection);
+}
+
 // Sees every resize of a window of fixed size and asks for that size back when TFixedSizeKeeper says so.
 class TFixedSizeFilter : public QObject
 {
 public:
     explicit TFixedSizeFilter(QWidget *window)
-        : QObject(window), m_window(window), m_keeper(window->minimumSize())
+        : QObject(window), m_window(window), m_keeper(window->minimumSize()), m_placeKeeper(window->pos())
     {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -71,19 +173,47 @@ public:
         if (watched != m_window)
             return false;
         constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+        const QSize ownSize = m_window->minimumSize();
+        const bool hasOwnSize = m_window->size() == ownSize;
+        // Only a move tells where the window stands: the toolkit reports a resize with the place it last
+        // knew, which awesome changes right after.
+        if (event->type() == QEvent::Move &&
+            m_placeKeeper.Seen(m_window->pos(), m_window->geometry().topLeft(), hasOwnSize)) {
+            AskNormalStateOnX(m_window);
+            AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
+        }
         // A window manager that maximises a window ignores its requests for another size until it has the
-        // window's own state back, which brings the window's own size with it. The state is asked back once
-        // for each time it is taken.
-        if (event->type() == QEvent::WindowStateChange && (m_window->windowState() & enlarged))
-            m_window->setWindowState(m_window->windowState() & ~enlarged);
-        else if (event->type() == QEvent::Resize && m_keeper.AskBack(m_window->size()))
-            m_window->resize(m_window->minimumSize());
+        // window's own state back, which brings the window's own size with it. Leaving the state, awesome
+        // keeps the window at the screen's corner and no longer in front, and xfwm4, icewm, jwm and fluxbox
+        // leave it elsewhere than it was, often with its title bar above the screen: its place and its
+        // stays-on-top are asked back right after the state, which the window manager takes in that order.
+        if (event->type() == QEvent::WindowStateChange && (m_window->windowState() & enlarged)) {
+            if (m_placeKeeper.StateTaken(m_window->geometry().topLeft(), hasOwnSize)) {
+                m_window->setWindowState(m_window->windowState() & ~enlarged);
+                AskInFrontAgain();
+                AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
+            }
+        } else if (event->type() == QEvent::Resize && m_keeper.AskBack(m_window->size())) {
+            m_window->resize(ownSize);
+        }
         return false;
     }
 
 private:
+    // The toolkit asks the window manager for the window's stays-on-top whenever the window's flags change:
+    // taken away and given again, it is asked for once more.
+    void AskInFrontAgain()
+    {
+        QWindow *handle = m_window->windowHandle();
+        if (handle == nullptr || !(handle->flags() & Qt::WindowStaysOnTopHint))
+            return;
+        handle->setFlags(handle->flags() & ~Qt::WindowStaysOnTopHint);
+        handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+    }
+
     QWidget *m_window;
     TFixedSizeKeeper m_keeper;
+    TPlaceKeeper m_placeKeeper;
 };
 
 // Qt 6.4 publishes a window's icon text as _NET_WM_ICON_NAME only; window managers and taskbars that follow
@@ -127,13 +257,40 @@ void TApplication::Initialize()
     if (const auto folder = UserRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), getuid()))
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*folder));
 
+    StartToolkit();
+    ScaleToFitScreen();
+
+    QApplication::setWindowIcon(OwlIcon());
+    QGuiApplication::setDesktopFileName(DesktopEntryId(ProgramName()));
+}
+
+void TApplication::StartToolkit()
+{
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         StartToolkitWithoutRuntimeFolder();
     else
         m_application = std::make_unique<QApplication>(m_argc, m_argv);
+}
 
-    QApplication::setWindowIcon(OwlIcon());
-    QGuiApplication::setDesktopFileName(DesktopEntryId(ProgramName()));
+void TApplication::ScaleToFitScreen()
+{
+    // The toolkit's scale factor is read once, as its application object starts, and the screen's size is
+    // known only after that: where the window does not fit, the object is made again, before any window
+    // exists. Where it fits, this costs one look at what the toolkit already knows.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const TFormDesc designed;
+    const qreal scale =
+        FittingScale(QSizeF(designed.ClientWidth, designed.ClientHeight),
+                     QSizeF(kLargestFrame) / screen->devicePixelRatio(), screen->availableGeometry().size());
+    if (scale >= 1)
+        return;
+    bool given = false;
+    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
+    m_application.reset();
+    qputenv("QT_SCALE_FACTOR", QByteArray::number((given && factor > 0 ? factor : 1.0) * scale, 'f', 4));
+    StartToolkit();
 }
 
 void TApplication::StartToolkitWithoutRuntimeFolder()
@@ -161,6 +318,12 @@ int TApplication::Run()
         // What a taskbar that shows icon names shows; the title bar keeps the window's caption.
         mainForm->setWindowIconText(ProgramName());
         PublishIconNameOnX(mainForm, ProgramName());
+        // As near to its own place as the screen allows: a window manager would otherwise choose one.
+        if (const QScreen *screen = mainForm->screen()) {
+            const QSizeF frame = QSizeF(kLargestFrame) / screen->devicePixelRatio();
+            mainForm->move(NearestPlaceInside(mainForm->pos(), mainForm->size() + frame.toSize(),
+                                              screen->availableGeometry()));
+        }
         if (mainForm->minimumSize() == mainForm->maximumSize())
             KeepFixedSize(mainForm);
         mainForm->show();
@@ -209,6 +372,50 @@ QString ProgramName()
 QString DesktopEntryId(const QString &programName)
 {
     return QStringLiteral("io.github.kvarniki.") + programName;
+}
+
+bool TPlaceKeeper::StateTaken(QPoint clientPlace, bool ownSize)
+{
+    if (m_returning && !Back(clientPlace, ownSize))
+        return false;
+    m_returning = true;
+    m_askedAgain = false;
+    return true;
+}
+
+bool TPlaceKeeper::Seen(QPoint framePlace, QPoint clientPlace, bool ownSize)
+{
+    if (!m_clientPlace && framePlace == m_framePlace && clientPlace != framePlace)
+        m_clientPlace = clientPlace;
+    if (!m_returning || !ownSize)
+        return false;
+    if (Back(clientPlace, ownSize)) {
+        m_returning = false;
+        return false;
+    }
+    if (m_askedAgain)
+        return false;
+    m_askedAgain = true;
+    return true;
+}
+
+qreal FittingScale(QSizeF clientSize, QSizeF frameSize, QSizeF available)
+{
+    const QSizeF room = available - frameSize;
+    if (clientSize.isEmpty() || (room.width() >= clientSize.width() && room.height() >= clientSize.height()))
+        return 1;
+    const qreal scale = std::min(room.width() / clientSize.width(), room.height() / clientSize.height());
+    // Down to whole ten-thousandths, so that the scaled size does not round up past the room it has.
+    return std::max(std::floor(scale * 10000) / 10000, 0.0001);
+}
+
+QPoint NearestPlaceInside(QPoint wanted, QSize outerSize, const QRect &available)
+{
+    const auto nearest = [](int wantedAt, int length, int first, int room) {
+        return std::max(first, std::min(wantedAt, first + room - length));
+    };
+    return {nearest(wanted.x(), outerSize.width(), available.left(), available.width()),
+            nearest(wanted.y(), outerSize.height(), available.top(), available.height())};
 }
 
 bool TFixedSizeKeeper::AskBack(QSize size)
