@@ -2,11 +2,9 @@
 #include "application.h"
 
 #include "built_in_pixels.h"
-#include "form_description.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -258,7 +256,6 @@ void TApplication::Initialize()
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*folder));
 
     StartToolkit();
-    ScaleToFitScreen();
 
     QApplication::setWindowIcon(OwlIcon());
     QGuiApplication::setDesktopFileName(DesktopEntryId(ProgramName()));
@@ -270,27 +267,6 @@ void TApplication::StartToolkit()
         StartToolkitWithoutRuntimeFolder();
     else
         m_application = std::make_unique<QApplication>(m_argc, m_argv);
-}
-
-void TApplication::ScaleToFitScreen()
-{
-    // The toolkit's scale factor is read once, as its application object starts, and the screen's size is
-    // known only after that: where the window does not fit, the object is made again, before any window
-    // exists. Where it fits, this costs one look at what the toolkit already knows.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    const TFormDesc designed;
-    const qreal scale =
-        FittingScale(QSizeF(designed.ClientWidth, designed.ClientHeight),
-                     QSizeF(kLargestFrame) / screen->devicePixelRatio(), screen->availableGeometry().size());
-    if (scale >= 1)
-        return;
-    bool given = false;
-    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
-    m_application.reset();
-    qputenv("QT_SCALE_FACTOR", QByteArray::number((given && factor > 0 ? factor : 1.0) * scale, 'f', 4));
-    StartToolkit();
 }
 
 void TApplication::StartToolkitWithoutRuntimeFolder()
@@ -315,15 +291,16 @@ int TApplication::Run()
 {
     if (!m_forms.empty()) {
         QWidget *mainForm = m_forms.front().get();
-        // What a taskbar that shows icon names shows; the title bar keeps the window's caption.
-        mainForm->setWindowIconText(ProgramName());
-        PublishIconNameOnX(mainForm, ProgramName());
-        // As near to its own place as the screen allows: a window manager would otherwise choose one.
+        // At its own place where it fits the screen, otherwise as near to it as the screen allows, before
+        // the window is made on the display: a window manager would choose a place of its own.
         if (const QScreen *screen = mainForm->screen()) {
             const QSizeF frame = QSizeF(kLargestFrame) / screen->devicePixelRatio();
             mainForm->move(NearestPlaceInside(mainForm->pos(), mainForm->size() + frame.toSize(),
                                               screen->availableGeometry()));
         }
+        // What a taskbar that shows icon names shows; the title bar keeps the window's caption.
+        mainForm->setWindowIconText(ProgramName());
+        PublishIconNameOnX(mainForm, ProgramName());
         if (mainForm->minimumSize() == mainForm->maximumSize())
             KeepFixedSize(mainForm);
         mainForm->show();
@@ -397,16 +374,6 @@ bool TPlaceKeeper::Seen(QPoint framePlace, QPoint clientPlace, bool ownSize)
         return false;
     m_askedAgain = true;
     return true;
-}
-
-qreal FittingScale(QSizeF clientSize, QSizeF frameSize, QSizeF available)
-{
-    const QSizeF room = available - frameSize;
-    if (clientSize.isEmpty() || (room.width() >= clientSize.width() && room.height() >= clientSize.height()))
-        return 1;
-    const qreal scale = std::min(room.width() / clientSize.width(), room.height() / clientSize.height());
-    // Down to whole ten-thousandths, so that the scaled size does not round up past the room it has.
-    return std::max(std::floor(scale * 10000) / 10000, 0.0001);
 }
 
 QPoint NearestPlaceInside(QPoint wanted, QSize outerSize, const QRect &available)

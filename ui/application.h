@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
-#include <QSizeF>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -43,8 +42,6 @@ private:
     void StartToolkit();
     // The toolkit starts without a runtime folder, asking for none and saying nothing about it.
     void StartToolkitWithoutRuntimeFolder();
-    // Where the main window as designed does not fit the screen, the toolkit starts again scaled down to fit.
-    void ScaleToFitScreen();
 
     std::string m_programPath;
     int m_argc = 1;
@@ -122,10 +119,6 @@ private:
 // Keeps a window of fixed size (minimum = maximum size) at that size, as TFixedSizeKeeper decides, and after
 // a state it refuses at its place and in front, as TPlaceKeeper decides.
 void KeepFixedSize(QWidget *window);
-
-// The scale at which a window's client area of clientSize, in a frame of frameSize, fits the available size,
-// all in the same pixels: 1 where it fits as it is, the largest that fits otherwise.
-qreal FittingScale(QSizeF clientSize, QSizeF frameSize, QSizeF available);
 
 // The place nearest to wanted at which a frame of outerSize lies inside available (its top-left corner where
 // the frame is larger).
