@@ -255,18 +255,13 @@ void TApplication::Initialize()
     if (const auto folder = UserRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), getuid()))
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*folder));
 
-    StartToolkit();
-
-    QApplication::setWindowIcon(OwlIcon());
-    QGuiApplication::setDesktopFileName(DesktopEntryId(ProgramName()));
-}
-
-void TApplication::StartToolkit()
-{
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         StartToolkitWithoutRuntimeFolder();
     else
         m_application = std::make_unique<QApplication>(m_argc, m_argv);
+
+    QApplication::setWindowIcon(OwlIcon());
+    QGuiApplication::setDesktopFileName(DesktopEntryId(ProgramName()));
 }
 
 void TApplication::StartToolkitWithoutRuntimeFolder()

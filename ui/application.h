@@ -39,7 +39,6 @@ public:
     int Run();
 
 private:
-    void StartToolkit();
     // The toolkit starts without a runtime folder, asking for none and saying nothing about it.
     void StartToolkitWithoutRuntimeFolder();
 
