@@ -3,8 +3,11 @@
 
 #include "built_in_pixels.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <QBackingStore>
 #include <QEvent>
 #include <QFileInfo>
@@ -14,8 +17,10 @@
 #include <QResource>
 #include <QScopedValueRollback>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QWindow>
 #include <unistd.h>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
@@ -63,6 +68,101 @@ QIcon OwlIcon()
     return icon;
 }
 
+xcb_atom_t AtomOnX(xcb_connection_t *connection, const char *name)
+{
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+bool WindowManagerSupports(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t atom)
+{
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, root, AtomOnX(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    bool supported = false;
+    if (reply != nullptr && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        supported = std::find(atoms, atoms + xcb_get_property_value_length(reply) / 4, atom) !=
+                    atoms + xcb_get_property_value_length(reply) / 4;
+    }
+    std::free(reply);
+    return supported;
+}
+
+// Asks the window manager once more to take the states the window refuses away, by the EWMH message the
+// toolkit sends for a state change: the toolkit sends none for a window it believes has none of them, which
+// awesome leaves it to believe while it keeps a window maximised.
+void AskNormalStateOnX(QWidget *window)
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t state = AtomOnX(connection, "_NET_WM_STATE");
+    constexpr uint32_t remove = 0, fromApplication = 1;
+    for (const auto &[first, second] :
+         {std::pair{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"},
+          std::pair{"_NET_WM_STATE_FULLSCREEN", ""}}) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(window->winId());
+        message.type = state;
+        message.data.data32[0] = remove;
+        message.data.data32[1] = AtomOnX(connection, first);
+        message.data.data32[2] = *second != '\0' ? AtomOnX(connection, second) : xcb_atom_t{XCB_ATOM_NONE};
+        message.data.data32[3] = fromApplication;
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&message));
+    }
+}
+
+// Asks the window manager to put the window's frame at framePlace, or where it cannot be told so, its client
+// area at clientPlace (both in the window's own pixels). The toolkit asks nothing for a window that it
+// believes stands there already, which awesome leaves it to believe after full screen, and its move asks
+// for the frame's place by the window's gravity, which xfwm4, icewm, jwm and fluxbox take as the client
+// area's once the window is shown. The EWMH request carries the gravity with it.
+void AskForPlace(QWidget *window, QPoint framePlace, std::optional<QPoint> clientPlace)
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        window->move(framePlace);
+        return;
+    }
+    xcb_connection_t *connection = x11->connection();
+    const auto native = [ratio = window->devicePixelRatioF()](int logical) {
+        return static_cast<uint32_t>(qRound(logical * ratio));
+    };
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t moveResize = AtomOnX(connection, "_NET_MOVERESIZE_WINDOW");
+    if (moveResize != XCB_ATOM_NONE && WindowManagerSupports(connection, root, moveResize)) {
+        constexpr uint32_t northWest = 1, xGiven = 1U << 8, yGiven = 1U << 9, fromApplication = 1U << 12;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = moveResize;
+        message.data.data32[0] = northWest | xGiven | yGiven | fromApplication;
+        message.data.data32[1] = native(framePlace.x());
+        message.data.data32[2] = native(framePlace.y());
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&message));
+    } else {
+        const QPoint place = clientPlace.value_or(framePlace);
+        const std::array<uint32_t, 2> values = {native(place.x()), native(place.y())};
+        xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values.data());
+    }
+    xcb_flush(connection);
+}
+
 // Sees every resize of a window of fixed size and asks for that size back when TFixedSizeKeeper says so.
 class TFixedSizeFilter : public QObject
 {
@@ -70,7 +170,7 @@ class TFixedSizeFilter : public QObject
 
 public:
     explicit TFixedSizeFilter(QWidget *window)
-        : QObject(window), m_window(window), m_keeper(window->minimumSize())
+        : QObject(window), m_window(window), m_keeper(window->minimumSize()), m_placeKeeper(window->pos())
     {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -78,19 +178,47 @@ public:
         if (watched != m_window)
             return false;
         constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+        const QSize ownSize = m_window->minimumSize();
+        const bool hasOwnSize = m_window->size() == ownSize;
+        // Only a move tells where the window stands: the toolkit reports a resize with the place it last
+        // knew, which awesome changes right after.
+        if (event->type() == QEvent::Move &&
+            m_placeKeeper.Seen(m_window->pos(), m_window->geometry().topLeft(), hasOwnSize)) {
+            AskNormalStateOnX(m_window);
+            AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
+        }
         // A window manager that maximises a window ignores its requests for another size until it has the
-        // window's own state back, which brings the window's own size with it. The state is asked back once
-        // for each time it is taken.
-        if (event->type() == QEvent::WindowStateChange && (m_window->windowState() & enlarged))
-            m_window->setWindowState(m_window->windowState() & ~enlarged);
-        else if (event->type() == QEvent::Resize && m_keeper.AskBack(m_window->size()))
-            m_window->resize(m_window->minimumSize());
+        // window's own state back, which brings the window's own size with it. Leaving the state, awesome
+        // keeps the window at the screen's corner and no longer in front, and xfwm4, icewm, jwm and fluxbox
+        // leave it elsewhere than it was, often with its title bar above the screen: its place and its
+        // stays-on-top are asked back right after the state, which the window manager takes in that order.
+        if (event->type() == QEvent::WindowStateChange && (m_window->windowState() & enlarged)) {
+            if (m_placeKeeper.StateTaken(m_window->geometry().topLeft(), hasOwnSize)) {
+                m_window->setWindowState(m_window->windowState() & ~enlarged);
+                AskInFrontAgain();
+                AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
+            }
+        } else if (event->type() == QEvent::Resize && m_keeper.AskBack(m_window->size())) {
+            m_window->resize(ownSize);
+        }
         return false;
     }
 
 private:
+    // The toolkit asks the window manager for the window's stays-on-top whenever the window's flags change:
+    // taken away and given again, it is asked for once more.
+    void AskInFrontAgain()
+    {
+        QWindow *handle = m_window->windowHandle();
+        if (handle == nullptr || !(handle->flags() & Qt::WindowStaysOnTopHint))
+            return;
+        handle->setFlags(handle->flags() & ~Qt::WindowStaysOnTopHint);
+        handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+    }
+
     QWidget *m_window;
     TFixedSizeKeeper m_keeper;
+    TPlaceKeeper m_placeKeeper;
 };
 
 // Qt 6.4 publishes a window's icon text as _NET_WM_ICON_NAME only; window managers and taskbars that follow
@@ -172,6 +300,13 @@ int TApplication::Run()
 {
     if (!m_forms.empty()) {
         QWidget *mainForm = m_forms.front().get();
+        // At its own place where it fits the screen, otherwise as near to it as the screen allows, before
+        // the window is made on the display: a window manager would choose a place of its own.
+        if (const QScreen *screen = mainForm->screen()) {
+            const QSizeF frame = QSizeF(kLargestFrame) / screen->devicePixelRatio();
+            mainForm->move(NearestPlaceInside(mainForm->pos(), mainForm->size() + frame.toSize(),
+                                              screen->availableGeometry()));
+        }
         // What a taskbar that shows icon names shows; the title bar keeps the window's caption.
         mainForm->setWindowIconText(ProgramName());
         PublishIconNameOnX(mainForm, ProgramName());
@@ -235,6 +370,40 @@ QString ProgramName()
 QString DesktopEntryId(const QString &programName)
 {
     return QStringLiteral("io.github.kvarniki.") + programName;
+}
+
+bool TPlaceKeeper::StateTaken(QPoint clientPlace, bool ownSize)
+{
+    if (m_returning && !Back(clientPlace, ownSize))
+        return false;
+    m_returning = true;
+    m_askedAgain = false;
+    return true;
+}
+
+bool TPlaceKeeper::Seen(QPoint framePlace, QPoint clientPlace, bool ownSize)
+{
+    if (!m_clientPlace && framePlace == m_framePlace && clientPlace != framePlace)
+        m_clientPlace = clientPlace;
+    if (!m_returning || !ownSize)
+        return false;
+    if (Back(clientPlace, ownSize)) {
+        m_returning = false;
+        return false;
+    }
+    if (m_askedAgain)
+        return false;
+    m_askedAgain = true;
+    return true;
+}
+
+QPoint NearestPlaceInside(QPoint wanted, QSize outerSize, const QRect &available)
+{
+    const auto nearest = [](int wantedAt, int length, int first, int room) {
+        return std::max(first, std::min(wantedAt, first + room - length));
+    };
+    return {nearest(wanted.x(), outerSize.width(), available.left(), available.width()),
+            nearest(wanted.y(), outerSize.height(), available.top(), available.height())};
 }
 
 bool TFixedSizeKeeper::AskBack(QSize size)

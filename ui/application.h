@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <QApplication>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <string>
@@ -91,8 +93,47 @@ private:
     bool m_asked = false;
 };
 
-// Keeps a window of fixed size (minimum = maximum size) at that size, as TFixedSizeKeeper decides.
+// A window at a place of its own, which a window manager may leave elsewhere when it gives the window a state
+// the program refuses (maximised, full screen), and without its frame while in full screen. The place is
+// given as the frame's; once the window has been shown framed there, its client area's place is known too,
+// by which the window is seen back: the toolkit's frame margins may still be those of the full screen then.
+// The place is asked back with the state, and once more should the window be seen elsewhere at its own size
+// afterwards. A state taken again while the window is not back is not refused again, so that a window
+// manager that insists is not answered for ever.
+class TPlaceKeeper
+{
+public:
+    explicit TPlaceKeeper(QPoint framePlace) : m_framePlace(framePlace) {}
+
+    // The window manager gave the window a state it refuses, the window's client area being at clientPlace,
+    // with its own size or not: whether to ask for its own state and place back.
+    bool StateTaken(QPoint clientPlace, bool ownSize);
+    // The window is shown with its frame at framePlace and its client area at clientPlace, with its own size
+    // or not: whether to ask for its place back once more.
+    bool Seen(QPoint framePlace, QPoint clientPlace, bool ownSize);
+    QPoint FramePlace() const { return m_framePlace; }
+    std::optional<QPoint> ClientPlace() const { return m_clientPlace; }
+
+private:
+    bool Back(QPoint clientPlace, bool ownSize) const { return ownSize && m_clientPlace == clientPlace; }
+
+    QPoint m_framePlace;
+    std::optional<QPoint> m_clientPlace;
+    bool m_returning = false;
+    bool m_askedAgain = false;
+};
+
+// Keeps a window of fixed size (minimum = maximum size) at that size, as TFixedSizeKeeper decides, and after
+// a state it refuses at its place and in front, as TPlaceKeeper decides.
 void KeepFixedSize(QWidget *window);
+
+// The place nearest to wanted at which a frame of outerSize lies inside available (its top-left corner where
+// the frame is larger).
+QPoint NearestPlaceInside(QPoint wanted, QSize outerSize, const QRect &available);
+
+// The window managers' frames are not known before a window is shown: the largest of those the program is
+// tested under (metacity's, 5 px at the sides and the bottom and a title bar of 42 px), in device pixels.
+inline constexpr QSize kLargestFrame(10, 47);
 
 // For a window just shown and not yet on the screen: makes the backing store its first frame is painted into
 // and writes through all of it, while the window manager frames and maps the window and the program would

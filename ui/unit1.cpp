@@ -64,7 +64,7 @@ TForm1::TForm1(const TExerciseSet &set, std::pair<std::vector<TControlDesc>, std
     setObjectName(ToQString(m_form.Name));
     setWindowTitle(ToQString(m_form.Caption));
     // A fixed dialog frame with a close box only, in front of every ordinary window.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
     setFixedSize(m_form.ClientWidth, m_form.ClientHeight);
     move(m_form.Left, m_form.Top);

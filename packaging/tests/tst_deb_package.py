@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-# The .deb installs both programs and their desktop integration, and depends on Qt and the Liberation fonts.
+# The .deb installs both programs and their desktop integration, and depends on Qt and the Liberation fonts
+# (fonts-liberation2 first), of which its programs carry no copy unless built with KVARN_CARRY_FONTS.
 # Also: only under /usr, owned by root, binaries stripped; the fonts stand in for Arial and Times New Roman; a
 # changelog and a manual page per program (English and Russian); lintian, pedantic and with its hints, says nothing.
 import glob
@@ -13,6 +14,16 @@ from integration import Failures, check_tree, common_arguments, run
 # Where the package may put files; anything else (headers, libraries, test programs) has leaked in.
 ALLOWED = ("./usr/bin/", "./usr/share/applications/", "./usr/share/metainfo/", "./usr/share/icons/hicolor/",
            "./usr/share/man/")
+
+
+# What programs built with KVARN_CARRY_FONTS carry, by the names the toolkit's resource compiler keeps for them
+# (UTF-16, big-endian), whether the data beside them is compressed or not.
+CARRIED_FONTS = ("LiberationSans-Regular.ttf", "LiberationSans-Italic.ttf", "LiberationSerif-Italic.ttf",
+                 "LICENSE-Liberation.txt")
+
+
+def carried_fonts(binary):
+    return {name for name in CARRIED_FONTS if name.encode("utf-16-be") in binary}
 
 
 def depends_clauses(depends):
@@ -29,6 +40,8 @@ def main():
     parser.add_argument("--deb-dir", required=True)
     parser.add_argument("--package", required=True)
     parser.add_argument("--build-type", default="", help="the build's CMAKE_BUILD_TYPE")
+    parser.add_argument("--carried-fonts", type=int, choices=(0, 1), default=0,
+                        help="1 when the programs were built with KVARN_CARRY_FONTS")
     args = parser.parse_args()
     failures = Failures()
 
@@ -56,8 +69,10 @@ def main():
     depends = depends_clauses(field("Depends"))
     for library in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libstdc++6", "libc6"):
         failures.check({library} in depends, f"Depends lacks {library}: {field('Depends')}")
-    failures.check({"fonts-liberation", "fonts-liberation2"} in depends,
-                   f"Depends lacks fonts-liberation | fonts-liberation2: {field('Depends')}")
+    # The faces the geometry was measured with come first: apt installs the first alternative.
+    fonts = re.search(r"(?:^|,)\s*(fonts-liberation2?\s*\|\s*fonts-liberation2?)\s*(?:,|$)", field("Depends"))
+    failures.check(fonts is not None and re.split(r"\s*\|\s*", fonts.group(1)) == ["fonts-liberation2", "fonts-liberation"],
+                   f"Depends lacks fonts-liberation2 | fonts-liberation: {field('Depends')}")
 
     listing = run(["dpkg-deb", "--contents", deb]).stdout.splitlines()
     expected_bins = {f"./usr/bin/{p}" for p in args.programs}
@@ -65,7 +80,9 @@ def main():
     copyright = f"./usr/share/doc/{args.package}/copyright"
     changelog = f"./usr/share/doc/{args.package}/changelog.gz"
     overrides = f"./usr/share/lintian/overrides/{args.package}"
-    roots = ALLOWED + (os.path.dirname(copyright) + "/", os.path.dirname(overrides) + "/")
+    roots = ALLOWED + (os.path.dirname(copyright) + "/",)
+    if args.carried_fonts:
+        roots += (os.path.dirname(overrides) + "/",)
     for line in listing:
         # -rwxr-xr-x root/root     12345 2026-12-21 10:00 ./usr/bin/kvarn_add
         mode, owner, _, _, _, path = line.split(None, 5)
@@ -77,7 +94,8 @@ def main():
             continue
         if path.startswith("./usr/bin/"):
             found_bins.add(path)
-        failures.check(path.startswith(ALLOWED) or path in (copyright, changelog, overrides), f"unexpected file {path}")
+        known = (copyright, changelog) + ((overrides,) if args.carried_fonts else ())
+        failures.check(path.startswith(ALLOWED) or path in known, f"unexpected file {path}")
     failures.check(found_bins == expected_bins, f"usr/bin holds {sorted(found_bins)}, not {sorted(expected_bins)}")
 
     with tempfile.TemporaryDirectory(prefix="kvarn-deb-") as root:
@@ -85,8 +103,15 @@ def main():
         if failures.check(result.returncode == 0, f"dpkg-deb -x failed: {result.stderr}"):
             check_tree(os.path.join(root, "usr"), args, failures)
             for program in args.programs:
-                kind = run(["file", "-b", os.path.join(root, "usr", "bin", program)]).stdout
+                path = os.path.join(root, "usr", "bin", program)
+                kind = run(["file", "-b", path]).stdout
                 failures.check(", stripped" in kind, f"usr/bin/{program} is not stripped: {kind.strip()}")
+                with open(path, "rb") as f:
+                    carried = carried_fonts(f.read())
+                if args.carried_fonts:
+                    failures.check(carried == set(CARRIED_FONTS), f"usr/bin/{program} carries only {sorted(carried)}")
+                else:
+                    failures.check(not carried, f"usr/bin/{program} carries a copy of {sorted(carried)}")
             failures.check(os.path.isfile(os.path.join(root, "usr", "share", "doc", args.package, "copyright")),
                            f"usr/share/doc/{args.package}/copyright is missing")
             for page in [f"man1/{p}.1.gz" for p in args.programs] + [f"ru/man1/{p}.1.gz" for p in args.programs]:

@@ -43,6 +43,10 @@ private slots:
     void fixedSizeKeeper();
     void quietToolkitMessages_data();
     void quietToolkitMessages();
+    void placeKeeper_data();
+    void placeKeeper();
+    void nearestPlaceInside_data();
+    void nearestPlaceInside();
 };
 
 void TstPlatform::preferredPlatform_data()
@@ -299,6 +303,96 @@ void TstPlatform::quietToolkitMessages()
     QFETCH(bool, lookupUnderNull);
     QFETCH(bool, quiet);
     QCOMPARE(IsQuietToolkitMessage(type, message, lookupUnderNull), quiet);
+}
+
+// One step of what the window manager does with the window and what the program answers: a move of the
+// window ("seen") or a state the program refuses ("state").
+struct TPlaceStep
+{
+    QString Kind;
+    QPoint ClientPlace;
+    bool OwnSize = true;
+    bool Asked = false;
+};
+
+void TstPlatform::placeKeeper_data()
+{
+    QTest::addColumn<QList<TPlaceStep>>("steps");
+
+    // Framed at (130, 60) with the client area at (135, 89), as under xfwm4.
+    const QPoint client(135, 89), corner(0, 0), offScreen(-5, 0);
+    const auto seen = [](QPoint place, bool ownSize, bool asked) {
+        return TPlaceStep{QStringLiteral("seen"), place, ownSize, asked};
+    };
+    const auto state = [](QPoint place, bool ownSize, bool asked) {
+        return TPlaceStep{QStringLiteral("state"), place, ownSize, asked};
+    };
+    QTest::newRow("moved by the pupil: left where it is")
+        << QList<TPlaceStep>{seen(client, true, false), seen(corner, true, false)};
+    QTest::newRow("state refused, window back at once: asked once")
+        << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), seen(client, true, false)};
+    QTest::newRow("left elsewhere after the state: asked once more, never again") << QList<TPlaceStep>{
+        seen(client, true, false), state(corner, true, true), seen(offScreen, true, true),
+        seen(corner, true, false), seen(offScreen, true, false)};
+    QTest::newRow("elsewhere at another size: not yet asked again")
+        << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), seen(corner, false, false),
+                             seen(corner, true, true)};
+    QTest::newRow("state taken again before the window is back: not refused")
+        << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), seen(corner, true, true),
+                             state(corner, true, false)};
+    QTest::newRow("state taken again once back: refused again")
+        << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), seen(corner, true, true),
+                             seen(client, true, false), state(corner, true, true)};
+    QTest::newRow("state taken again with no move between, at its place: refused again")
+        << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), state(client, true, true)};
+}
+
+void TstPlatform::placeKeeper()
+{
+    // The frame is first seen at (130, 60) with the client area inside it; that client area place is what
+    // tells the window back.
+    QFETCH(QList<TPlaceStep>, steps);
+
+    TPlaceKeeper keeper(QPoint(130, 60));
+    QList<bool> asked;
+    QList<bool> expected;
+    for (const TPlaceStep &step : steps) {
+        // The toolkit reckons the frame's place from the client area's with the margins it last knew.
+        const QPoint framePlace = step.ClientPlace - QPoint(5, 29);
+        asked << (step.Kind == QLatin1String("seen") ? keeper.Seen(framePlace, step.ClientPlace, step.OwnSize)
+                                                     : keeper.StateTaken(step.ClientPlace, step.OwnSize));
+        expected << step.Asked;
+    }
+    QCOMPARE(asked, expected);
+    QCOMPARE(keeper.FramePlace(), QPoint(130, 60));
+    QCOMPARE(keeper.ClientPlace(), std::optional<QPoint>(QPoint(135, 89)));
+}
+
+void TstPlatform::nearestPlaceInside_data()
+{
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("place");
+
+    const QRect big(0, 0, 1280, 1024);
+    QTest::newRow("fits at its place") << QSize(1047, 620) << big << QPoint(130, 60);
+    QTest::newRow("too far right: as far right as fits")
+        << QSize(1047, 620) << QRect(0, 0, 1100, 1024) << QPoint(53, 60);
+    QTest::newRow("too low: as low as fits") << QSize(1047, 620) << QRect(0, 0, 1280, 650) << QPoint(130, 30);
+    QTest::newRow("fills the screen: its corner")
+        << QSize(1024, 600) << QRect(0, 0, 1024, 600) << QPoint(0, 0);
+    QTest::newRow("below a top panel") << QSize(1047, 620) << QRect(0, 80, 1280, 944) << QPoint(130, 80);
+    QTest::newRow("larger than the screen: its corner")
+        << QSize(1047, 620) << QRect(0, 0, 800, 600) << QPoint(0, 0);
+}
+
+void TstPlatform::nearestPlaceInside()
+{
+    QFETCH(QSize, outer);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, place);
+
+    QCOMPARE(NearestPlaceInside(QPoint(130, 60), outer, available), place);
 }
 
 QTEST_GUILESS_MAIN(TstPlatform)

@@ -11,7 +11,6 @@ Window managers differ in what of the window's wishes they honour; each check sa
 
 import os
 import re
-import subprocess
 import sys
 import time
 
@@ -35,6 +34,8 @@ HONOURS = {
     "xfwm4": dict(fixed_size=True, position=True, on_top=True, close_box=True, no_minimise=True),
     "icewm": dict(fixed_size=False, position=True, on_top=True, close_box=True, no_minimise=True),
     "fluxbox": dict(fixed_size=True, position=False, on_top=True, close_box=True, no_minimise=True),
+    "jwm": dict(fixed_size=True, position=True, on_top=True, close_box=True, no_minimise=True),
+    "metacity": dict(fixed_size=True, position=True, on_top=True, close_box=True, no_minimise=True),
 }
 DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
                              "io.github.kvarniki.kvarn_%s.desktop")
@@ -131,6 +132,20 @@ class WindowChecks:
             # Under openbox's default theme, which scripts/with-x uses.
             self.assertEqual((x, y), kvarn_x.CLIENT_POS, "client area on the screen")
 
+    def test_listed_as_a_main_window(self):
+        # Taskbars list the window as a program's main window: of the normal type alone, transient for no other
+        # window (JWM's taskbar leaves transient windows out), managed, and asking no taskbar or pager to skip
+        # it.
+        app, _ = self.launch()
+        self.assertEqual(kvarn_x.prop_atoms(app.window, "_NET_WM_WINDOW_TYPE"), ["_NET_WM_WINDOW_TYPE_NORMAL"],
+                         "_NET_WM_WINDOW_TYPE")
+        transient = kvarn_x.prop_text(app.window, "WM_TRANSIENT_FOR")
+        self.assertNotIn("window id", transient, "the window is transient for another: %s" % transient)
+        self.assertIn(app.window, kvarn_x.client_list(), "_NET_CLIENT_LIST")
+        states = kvarn_x.prop_atoms(app.window, "_NET_WM_STATE")
+        for skip in ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"):
+            self.assertNotIn(skip, states, "_NET_WM_STATE")
+
     def test_not_resizable(self):
         # The window has one fixed size: min and max size hints 1037 x 573, so openbox offers no resizing.
         app, _ = self.launch()
@@ -198,37 +213,7 @@ class WindowChecks:
 
     def show_other_window(self):
         """Another program's window over the middle of the board, made the active one; its id."""
-        title = "kvarn-e2e-other-%d" % os.getpid()
-        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        other = subprocess.Popen(["xlogo", "-geometry", "400x300+300+200", "-title", title], **quiet)
-        others = []
-
-        def end_other():
-            other.kill()
-            other.wait(kvarn_x.EXIT_TIMEOUT)
-            for w in others:
-                kvarn_x.wait_unmanaged(w)
-
-        self.addCleanup(end_other)
-
-        def other_window():
-            out = kvarn_x.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title], check=False)
-            out = out.split()
-            if out and kvarn_x.prop_cardinals(int(out[0]), "_NET_FRAME_EXTENTS") is not None:
-                return int(out[0])
-            return None
-
-        owin = kvarn_x.wait_until(other_window, kvarn_x.START_TIMEOUT, "the other window to be shown")
-        others.append(owin)
-
-        def other_active():
-            if kvarn_x.active_window() == owin:
-                return True
-            kvarn_x.run(["xdotool", "windowactivate", str(owin)], check=False)
-            return False
-
-        kvarn_x.wait_until(other_active, kvarn_x.STEP_TIMEOUT, "the other window to become active")
-        return owin
+        return kvarn_x.show_other_window(self)
 
     def test_stays_on_top(self):
         # The window stays in front of another program's window, also while that one is active.

@@ -344,9 +344,17 @@ def descendants(window):
     return [(int(wid, 16), int(x), int(y), int(w), int(h)) for wid, w, h, x, y in line.findall(out)]
 
 
+# Window managers that draw their title-bar buttons on the frame itself, with no window of their own: the
+# centre of the close box from the frame's outer top-right corner, under their default themes.
+DRAWN_CLOSE_BOX = {"jwm": (-16, 15), "metacity": (-23, 23)}
+
+
 def close_button(frame):
     """Screen centre of the close box in the title bar of a frame: the rightmost shown (nearly) square button."""
     fx, fy, fw, _, _ = window_geometry(frame)
+    drawn = DRAWN_CLOSE_BOX.get(os.environ.get("WITH_X_WM", "openbox"))
+    if drawn is not None:
+        return (fx + fw + drawn[0], fy + drawn[1])
     # Square under openbox, icewm and fluxbox; xfwm4's default theme makes them 21 x 29.
     buttons = [d for d in descendants(frame)
                if 8 <= d[3] <= 30 and 8 <= d[4] <= 32 and abs(d[3] - d[4]) <= 10 and d[2] < fy + 30
@@ -879,6 +887,47 @@ def check_cells(img, fills, texts=None, min_share=0.9):
 
 def counter_image(img, rect):
     return img.region(*inner(rect))
+
+
+# --- other windows -------------------------------------------------------------------------------------------
+
+
+def show_other_window(case):
+    """Another program's window (xlogo) over the middle of the board, made the active one, ended when the test
+    case ends; its id."""
+    title = "kvarn-e2e-other-%d" % os.getpid()
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    other = subprocess.Popen(["xlogo", "-geometry", "400x300+300+200", "-title", title], **quiet)
+    others = []
+
+    def end_other():
+        other.kill()
+        other.wait(EXIT_TIMEOUT)
+        for w in others:
+            wait_unmanaged(w)
+
+    case.addCleanup(end_other)
+
+    def other_window():
+        out = run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title], check=False)
+        out = out.split()
+        if out and prop_cardinals(int(out[0]), "_NET_FRAME_EXTENTS") is not None:
+            return int(out[0])
+        return None
+
+    owin = wait_until(other_window, START_TIMEOUT, "the other window to be shown")
+    others.append(owin)
+    # awesome places a new window where it covers no other; there it goes where it asked to be once shown.
+    run(["xdotool", "windowmove", str(owin), "300", "200"], check=False)
+
+    def other_active():
+        if active_window() == owin:
+            return True
+        run(["xdotool", "windowactivate", str(owin)], check=False)
+        return False
+
+    wait_until(other_active, STEP_TIMEOUT, "the other window to become active")
+    return owin
 
 
 # --- running the tests -------------------------------------------------------------------------------------
