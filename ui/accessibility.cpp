@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "exercise_set.h"
+#include "spoken_form.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -228,7 +229,8 @@ public:
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? static_cast<const TAnnouncer *>(object())->Message : QString();
+        return t == QAccessible::Name ? SpokenForm(static_cast<const TAnnouncer *>(object())->Message)
+                                      : QString();
     }
     QAccessible::State state() const override { return {}; }
     QAccessibleInterface *parent() const override
@@ -294,7 +296,7 @@ public:
                 return heading != nullptr ? heading->Caption() : QString();
             }
             if (IsCell(w))
-                return CellName(static_cast<const TGroupBox *>(w));
+                return SpokenForm(CellName(static_cast<const TGroupBox *>(w)));
             if (const auto *box = qobject_cast<const TGroupBox *>(w))
                 return box->Caption();
         }
