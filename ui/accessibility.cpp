@@ -416,7 +416,7 @@ public:
         if (auto *button = qobject_cast<QAbstractButton *>(widget()))
             button->animateClick();
         else if (auto *cell = qobject_cast<TClickable *>(widget()))
-            cell->click();
+            cell->PressByReader();
     }
 
     QVariant currentValue() const override
