@@ -117,12 +117,12 @@ qint64 (*g_clickClock)() = SteadyClock;
 
 // Orca's review click (KP_Divide in its desktop layout) clicks the mouse at the item and then compares the
 // pointer's place before and after; when that check loses its race with the click (which has arrived all the
-// same), Orca clicks again, which comes as a double-click, and then runs the item's Press action as well: one
-// key press of the pupil (leftClickReviewItem in Orca 43's scripts/default.py). Between that click and the
-// Press lie about a dozen D-Bus calls, each well under a millisecond in Orca's debug log here (its Orca test
-// prints them); at-spi's registry once held a synthesized click for 3.0 s, before its pointer check. A mouse
-// click and a reader's press on the same control within this time of each other, in either order, are one
-// act, each pairing once; a press alone, or a later one, is an act of its own.
+// same), Orca clicks again, which comes as a double-click, checks again and, losing again, runs the item's
+// Press action as well: one key press of the pupil (leftClickReviewItem in Orca 43's scripts/default.py). In
+// Orca's debug log here its second click followed the first 5 ms after it, and the Press comes a few calls
+// later still; when at-spi's registry holds the second click (it did, for 3.0 s), the pointer has moved by
+// then and no Press follows. A mouse click and a reader's press on the same control within a second of each
+// other, in either order, are one act, each pairing once; a press alone, or a later one, is an act of its own.
 constexpr qint64 kSameActMs = 1000;
 
 bool Recent(qint64 at)
