@@ -122,7 +122,8 @@ qint64 (*g_clickClock)() = SteadyClock;
 // Orca's debug log here its second click followed the first 5 ms after it, and the Press comes a few calls
 // later still; when at-spi's registry holds the second click (it did, for 3.0 s), the pointer has moved by
 // then and no Press follows. A mouse click and a reader's press on the same control within a second of each
-// other, in either order, are one act, each pairing once; a press alone, or a later one, is an act of its own.
+// other, in either order, are one act, each pairing once; a press alone, or a later one, is an act of its
+// own.
 constexpr qint64 kSameActMs = 1000;
 
 bool Recent(qint64 at)
