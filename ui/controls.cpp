@@ -120,10 +120,11 @@ qint64 (*g_clickClock)() = SteadyClock;
 // same), Orca clicks again, which comes as a double-click, checks again and, losing again, runs the item's
 // Press action as well: one key press of the pupil (leftClickReviewItem in Orca 43's scripts/default.py). In
 // Orca's debug log here its second click followed the first 5 ms after it, and the Press comes a few calls
-// later still; when at-spi's registry holds the second click (it did, for 3.0 s), the pointer has moved by
-// then and no Press follows. A mouse click and a reader's press on the same control within a second of each
-// other, in either order, are one act, each pairing once; a press alone, or a later one, is an act of its
-// own.
+// later still. When at-spi's registry holds the second click back (it did, for 3.0 s), the pointer has moved
+// by then and no Press follows, but that click, past the double-click interval, counts as one of its own: it
+// cannot be told from the pupil's second click. A mouse click and a reader's press on the same control within
+// a second of each other, in either order, are one act, each pairing once; a press alone, or a later one, is
+// an act of its own.
 constexpr qint64 kSameActMs = 1000;
 
 bool Recent(qint64 at)
