@@ -337,38 +337,45 @@ class OrcaChecks:
                                  [squeezed("notification ошибка, выполнено 0, ошибки %d." % (click + 2))], said)
         self.assertEqual(self.notifications(after), [], after)
 
-    def reader_press(self, name):
-        """Runs the Press action of the shown cell of that name as another assistive technology would."""
+    def reader_press(self, cell):
+        """Runs the Press action of the board cell at cell (row, col) as another assistive technology would,
+        finding it by its place on the screen."""
         import pyatspi  # only now: it finds the accessibility bus through this session's bus
 
         app = kvarn_x.wait_until(lambda: next((a for a in pyatspi.Registry.getDesktop(0)
                                                if a is not None and a.get_process_id() == self.app.proc.pid),
                                               None), kvarn_x.STEP_TIMEOUT, "the program on the bus")
-        cell = pyatspi.findDescendant(app, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == name
-                                      and a.getState().contains(pyatspi.STATE_SHOWING))
-        self.assertIsNotNone(cell, name)
-        action = cell.queryAction()
+        x0, y0, x1, y1 = kvarn_x.cell_rect(*cell)
+        x, y = self.app.origin[0] + (x0 + x1) // 2, self.app.origin[1] + (y0 + y1) // 2
+
+        def there(acc):
+            if acc.getRole() != pyatspi.ROLE_PUSH_BUTTON or not acc.getState().contains(pyatspi.STATE_SHOWING):
+                return False
+            return acc.queryComponent().contains(x, y, pyatspi.DESKTOP_COORDS)
+
+        found = pyatspi.findDescendant(app, there)
+        self.assertIsNotNone(found, "no cell at %s" % (cell,))
+        action = found.queryAction()
         index = next(i for i in range(action.nActions) if action.getName(i).lower() == "press")
         self.assertTrue(action.doAction(index))
 
     def test_press_alone_counts(self):
         # Another reader's Press on an expression and then on a wrong result, twice: each is an answer.
-        self.reader_press(spoken_form(FIRST_EXPRESSION[self.edition.key][1]))
-        wrong = spoken_form(RESULT[self.edition.key][2])
+        self.reader_press(kvarn_x.expression_cell(1))
+        wrong = kvarn_x.answer_cell(1, 2)
         self.say(lambda: self.reader_press(wrong), "the pressed wrong answer", self.notification("ошибки 1"))
-        self.say(lambda: self.reader_press(wrong + ", ошибка"), "the wrong answer pressed again",
-                 self.notification("ошибки 2"))
+        self.say(lambda: self.reader_press(wrong), "the wrong answer pressed again", self.notification("ошибки 2"))
 
     def test_click_and_press_together_count_once(self):
         # What Orca's review click sends when its pointer check loses the race, made sure of: a mouse click on
         # the red result and at once its Press, eight times. "ошибки" rises by exactly eight.
-        name = self.make_wrong()
+        self.make_wrong()
         said_per_click, counted = [], time.monotonic()
         for click in range(REVIEW_CLICKS):
             time.sleep(max(0.0, counted + DOUBLE_CLICK_GAP - time.monotonic()))
             self.session.mark()
             self.click_cell(kvarn_x.answer_cell(1, 2))
-            self.reader_press(name)
+            self.reader_press(kvarn_x.answer_cell(1, 2))
             said_per_click.append(self.session.wait_spoken(self.notification("ошибки %d" % (click + 2)),
                                                            "click and press %d" % (click + 1)))
             counted = time.monotonic()
