@@ -3,6 +3,7 @@
 
 #include "controls.h"
 #include "exercise_set.h"
+#include "spoken_form.h"
 
 #include <optional>
 #include <QAbstractButton>
@@ -242,7 +243,8 @@ public:
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? static_cast<const TAnnouncer *>(object())->Message() : QString();
+        return t == QAccessible::Name ? SpokenForm(static_cast<const TAnnouncer *>(object())->Message())
+                                      : QString();
     }
     QAccessible::State state() const override { return {}; }
     QAccessibleInterface *parent() const override
@@ -298,7 +300,7 @@ public:
                 return heading != nullptr ? heading->Caption() : QString();
             }
             if (IsCell(w))
-                return CellName(static_cast<const TGroupBox *>(w));
+                return SpokenForm(CellName(static_cast<const TGroupBox *>(w)));
             if (const auto *box = qobject_cast<const TGroupBox *>(w))
                 return box->Caption();
         }
@@ -418,7 +420,7 @@ public:
         if (auto *button = qobject_cast<QAbstractButton *>(widget()))
             button->animateClick();
         else if (auto *cell = qobject_cast<TClickable *>(widget()))
-            cell->click();
+            cell->PressByReader();
     }
 
     // The counter's text, read-only, without a caret or a selection.

@@ -3,6 +3,7 @@
 
 #include "built_in_pixels.h"
 
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -103,6 +104,49 @@ void DrawFrame(QPainter &painter, const QRect &area, const QColor &color)
 
 } // namespace
 
+namespace {
+
+qint64 SteadyClock()
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
+
+qint64 (*g_clickClock)() = SteadyClock;
+
+// Orca's review click (KP_Divide in its desktop layout) clicks the mouse at the item and then compares the
+// pointer's place before and after; when that check loses its race with the click (which has arrived all the
+// same), Orca clicks again, which comes as a double-click, checks again and, losing again, runs the item's
+// Press action as well: one key press of the pupil (leftClickReviewItem in Orca 43's scripts/default.py). In
+// Orca's debug log here its second click followed the first 5 ms after it, and the Press comes a few calls
+// later still. When at-spi's registry holds the second click back (it did, for 3.0 s), the pointer has moved
+// by then and no Press follows, but that click, past the double-click interval, counts as one of its own: it
+// cannot be told from the pupil's second click. A mouse click and a reader's press on the same control within
+// a second of each other, in either order, are one act, each pairing once; a press alone, or a later one, is
+// an act of its own.
+constexpr qint64 kSameActMs = 1000;
+
+bool Recent(qint64 at)
+{
+    return at >= 0 && ClickClockNow() - at <= kSameActMs;
+}
+
+} // namespace
+
+qint64 ClickClockNow()
+{
+    return g_clickClock();
+}
+
+void SetClickClock(qint64 (*clock)())
+{
+    g_clickClock = clock != nullptr ? clock : SteadyClock;
+}
+
 bool TClickable::ReportsClicks() const
 {
     static const QMetaMethod clickedSignal = QMetaMethod::fromSignal(&TClickable::clicked);
@@ -133,8 +177,32 @@ void TClickable::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const bool wasPressed = std::exchange(m_pressed, false);
-    if (wasPressed && ReleasedOverSelf(event->position().toPoint()))
-        Q_EMIT clicked();
+    if (!wasPressed || !ReleasedOverSelf(event->position().toPoint()))
+        return;
+    TClickable *owner = ActOwner();
+    if (Recent(owner->m_unpairedReaderPress)) {
+        owner->m_unpairedReaderPress = -1;
+        return;
+    }
+    owner->m_unpairedMouseClick = ClickClockNow();
+    Q_EMIT clicked();
+}
+
+void TClickable::PressByReader()
+{
+    TClickable *owner = ActOwner();
+    if (Recent(owner->m_unpairedMouseClick)) {
+        owner->m_unpairedMouseClick = -1;
+        return;
+    }
+    owner->m_unpairedReaderPress = ClickClockNow();
+    click();
+}
+
+TClickable *TClickable::ActOwner()
+{
+    auto *box = qobject_cast<TClickable *>(parentWidget());
+    return box != nullptr && box->ReportsClicks() ? box : this;
 }
 
 void TClickable::mouseDoubleClickEvent(QMouseEvent *event)

@@ -35,6 +35,11 @@ QColor ButtonColor(TButtonColor color);
 // rule picks, carrying N as its ratio. Null when the program lacks it, with the reason in error.
 QImage ReadPicture(const QString &path, qreal devicePixelRatio = 1, QString *error = nullptr);
 
+// Milliseconds on a steady clock, the time in which the controls note their clicks; a test may set a clock of
+// its own (nullptr: the steady clock again).
+qint64 ClickClockNow();
+void SetClickClock(qint64 (*clock)());
+
 // A press and a release of the left button on the same control, with no double-click in between. Shared by
 // the controls that report clicks themselves (boxes and labels); push buttons keep the toolkit's own
 // behaviour.
@@ -49,6 +54,9 @@ public:
     bool ReportsClicks() const;
     // Does what a click does, as QAbstractButton::click().
     void click();
+    // A press of the control's action by a screen reader: does what a click does, unless it is part of the
+    // same act of the pupil as a mouse click on the control (controls.cpp says when).
+    void PressByReader();
 
 Q_SIGNALS:
     void clicked();
@@ -61,8 +69,13 @@ protected:
 
 private:
     bool ReleasedOverSelf(const QPoint &pos) const;
+    // The control whose act a click here is: the box a label lies in, when that box reports clicks too.
+    TClickable *ActOwner();
 
     bool m_pressed = false;
+    // ClickClockNow() of a mouse click, and of a reader's press, that is not yet paired with the other; -1.
+    qint64 m_unpairedMouseClick = -1;
+    qint64 m_unpairedReaderPress = -1;
 };
 
 class TGroupBox : public TClickable

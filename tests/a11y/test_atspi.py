@@ -206,7 +206,8 @@ class TreeTest(kvarn_x.AppCase):
             cell = fresh(self.program.board[index])
             with self.subTest(cell=place):
                 self.assertEqual(cell.getRole(), pyatspi.ROLE_PUSH_BUTTON)
-                self.assertEqual(cell.name, add_text if self.edition_text == 2 else sub_text)
+                shown = add_text if self.edition_text == 2 else sub_text
+                self.assertEqual(cell.name, kvarn_x.spoken_form(shown))
                 self.assertEqual(cell.description, kind)
                 self.assertTrue(showing(cell))
                 self.assertEqual(cell.childCount, 0)
@@ -258,7 +259,7 @@ class AdditionTest(TreeTest):
         wait_for(lambda: count_of(done) == 1, "выполнено to count 1")
         self.assertEqual((fresh(expression).name, expression.description), ("", "выражение, решено"))
         self.assertEqual((fresh(answer).name, answer.description), ("", "результат, решено"))
-        self.assertEqual((fresh(other).name, other.description), ("20,2", "результат"))
+        self.assertEqual((fresh(other).name, other.description), (kvarn_x.spoken_form("20,2"), "результат"))
         self.assertEqual(count_of(errors), 0)
         wait_for(lambda: EVENTS.has("object:text-changed:insert", done), "the count's event")
         wait_for(lambda: EVENTS.has("object:property-change:accessible-description", answer),
@@ -269,7 +270,8 @@ class AdditionTest(TreeTest):
         EVENTS.clear()
         program.click_cell(4, 4)
         wait_for(lambda: count_of(errors) == 1, "ошибки to count 1")
-        self.assertEqual((fresh(other).name, other.description), ("20,2, ошибка", "результат, ошибка"))
+        self.assertEqual((fresh(other).name, other.description),
+                         (kvarn_x.spoken_form("20,2, ошибка"), "результат, ошибка"))
         self.assertEqual(count_of(done), 1)
         wait_for(lambda: EVENTS.has("object:text-changed:insert", errors), "the count's event")
         wait_for(lambda: EVENTS.has("object:property-change:accessible-description", other),

@@ -12,6 +12,7 @@
 #include "controls.h"
 #include "exercise_set.h"
 #include "form_description.h"
+#include "spoken_form.h"
 #include "test_support.h"
 #include "unit1.h"
 
@@ -312,7 +313,7 @@ void tst_accessibility::boardListsItsCellsWithTextAndKind()
         QCOMPARE(board->indexOfChild(cell), i);
         QCOMPARE(cell->role(), QAccessible::PushButton);
         QCOMPARE(cell->text(QAccessible::Name),
-                 QString::fromUtf8(edition == edAddition ? expected.AddText : expected.SubText));
+                 SpokenForm(QString::fromUtf8(edition == edAddition ? expected.AddText : expected.SubText)));
         QCOMPARE(cell->text(QAccessible::Description), KindOf(expected));
         QCOMPARE(cell->childCount(), 0);
         QVERIFY2(Showing(Cell(expected.Row, expected.Col)), expected.Box);
@@ -362,7 +363,7 @@ void tst_accessibility::cellsTellWhetherSolvedOrWrong()
         } else {
             // "text" is the text shown, and what follows it is said after it.
             QVERIFY2(!shown.isEmpty(), qPrintable(line));
-            QCOMPARE(cell->text(QAccessible::Name), shown + parts[1].mid(4));
+            QCOMPARE(cell->text(QAccessible::Name), SpokenForm(shown + parts[1].mid(4)));
         }
         QCOMPARE(cell->text(QAccessible::Description), parts[2]);
     }

@@ -2,34 +2,41 @@
 
 Everything lives in one temporary folder: HOME, the XDG folders, XDG_RUNTIME_DIR, a session bus of its own
 with the accessibility bus on it, speech-dispatcher writing its sound to libao's null driver (without a
-sound card it would hang Orca after the first phrase), and Orca's debug log, written line by line. What
-Orca speaks is read from that log's "SPEECH OUTPUT" lines.
+sound card it would hang Orca after the first phrase), Orca's debug log, written line by line, and
+speech-dispatcher's espeak-ng module log. What Orca hands on is read from its log's "SPEECH OUTPUT" lines;
+what the synthesizer receives, from the module log's "Requested data" lines.
 
-Orca refuses to start while another process named orca runs for this user, and its --replace would kill
-every such process on the machine: this session never replaces, and ends its own Orca by its pid.
+Orca refuses to start while another process named orca runs for this user (it asks pgrep), and its
+--replace would kill every such process on the machine. So Orca runs in a process namespace of its own, where
+it sees only itself and the speech-dispatcher it starts: sessions run side by side, whatever else runs on
+the machine, and ending Orca ends everything in its namespace. Where no namespace can be made (not root, and
+no user namespaces), the session runs as before and gives way to another Orca.
 
 Waits, the accessibility bus and the ending of processes come from tests/support/kvarn_x.py, which the
 test script puts on the module path.
 """
 
+import html
 import os
 import re
 import shutil
 import signal
 import subprocess
 import tempfile
-import time
 
 import kvarn_x
-from kvarn_x import POLL, START_TIMEOUT, stop_process
+from kvarn_x import START_TIMEOUT, STEP_TIMEOUT, stop_process
 
-TOOLS = ("orca", "dbus-daemon", "dbus-send", "gsettings", "speech-dispatcher", "pgrep")
+TOOLS = ("orca", "dbus-daemon", "dbus-send", "gsettings", "speech-dispatcher", "pgrep", "espeak-ng")
 
 # Loaded by Orca from its preferences folder before it starts: makes its debug log line-buffered, so that
-# each spoken phrase can be read while Orca still runs.
+# each spoken phrase can be read while Orca still runs, and speaks Russian, as in a pupil's Russian locale
+# (speech-dispatcher then reads the text with its Russian symbol table), while Orca's own words stay English.
 CUSTOMIZATIONS = """\
-from orca import debug, settings
+from orca import acss, debug, settings
 settings.enableBraille = False
+for voice in settings.voices.values():
+    voice[acss.ACSS.FAMILY] = {"lang": "ru", "dialect": None, "name": None}
 if debug.debugFile is not None:
     debug.debugFile.reconfigure(line_buffering=True)
 """
@@ -37,10 +44,17 @@ if debug.debugFile is not None:
 # A phrase ends at the quote before the voice Orca logs with it; a phrase of several lines goes on, indented,
 # on the next lines of the log.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?\[?\{", re.S)
+# What espeak-ng's module of speech-dispatcher was asked to say: SSML, with Orca's word marks.
+SYNTHESIZED = re.compile(r"Requested data: \|(.*?)\| \d+ \d+\n", re.S)
+MARKUP = re.compile(r"<[^>]*>")
+# How Orca's log names the keys that type a character.
+EVENT_STRINGS = {"KP_Divide": "/", "KP_Subtract": "-", "KP_Multiply": "*", "KP_Add": "+"}
+
+_NAMESPACE = None
 
 
 class Unavailable(Exception):
-    """Something the session needs is not installed, or another Orca runs."""
+    """Something the session needs is not installed, or another Orca runs where no namespace can be made."""
 
 
 def missing_tools():
@@ -50,9 +64,33 @@ def missing_tools():
     return missing
 
 
+def namespace_prefix():
+    """The command that starts a program in a process namespace of its own, with a /proc that shows only it
+    and what it starts; [] where none can be made. Its first process ending ends them all."""
+    global _NAMESPACE
+    if _NAMESPACE is None:
+        _NAMESPACE = []
+        if shutil.which("unshare"):
+            base = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child=SIGTERM"]
+            for prefix in (base,) if os.geteuid() == 0 else (base[:1] + ["--user", "--map-root-user"] + base[1:],):
+                probe = subprocess.run(prefix + ["true"], capture_output=True, timeout=STEP_TIMEOUT)
+                if probe.returncode == 0:
+                    _NAMESPACE = prefix
+                    break
+    return _NAMESPACE
+
+
 def other_orcas():
+    """Other Orcas of this user that would keep this session's Orca from starting: none with a namespace."""
+    if namespace_prefix():
+        return []
     out = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
     return [int(pid) for pid in out.stdout.split()]
+
+
+def _plain(ssml):
+    """The text of the SSML Orca sends, as the synthesizer reads it."""
+    return " ".join(html.unescape(MARKUP.sub("", ssml)).split())
 
 
 class OrcaSession:
@@ -72,7 +110,9 @@ class OrcaSession:
         self.saved_env = dict(os.environ)
         self.bus = self.launcher = self.orca = None
         self.log_path = os.path.join(artifacts, "orca-debug.log")
-        self.read_upto = 0
+        self.synth_path = os.path.join(self.root, "runtime", "speech-dispatcher", "log", "espeak-ng.log")
+        self.read_upto = self.synth_upto = 0
+        self.windows_opened = 0  # programs' windows Orca has met, for the tests to count
         try:
             self._make_home()
             self._start_session_bus()
@@ -98,7 +138,8 @@ class OrcaSession:
         os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         os.environ["NO_AT_BRIDGE"] = "0"
 
-        # speech-dispatcher's system configuration, with the sound going to libao and from there nowhere.
+        # speech-dispatcher's system configuration, with the sound going to libao and from there nowhere, and
+        # the espeak-ng module logging what it is asked to say (its log is written at once).
         speechd = os.path.join(dirs["XDG_CONFIG_HOME"], "speech-dispatcher")
         shutil.copytree("/etc/speech-dispatcher", speechd)
         conf = os.path.join(speechd, "speechd.conf")
@@ -107,6 +148,11 @@ class OrcaSession:
         text = re.sub(r"(?m)^\s*#?\s*AudioOutputMethod\b.*$", "", text)
         with open(conf, "w", encoding="utf-8") as f:
             f.write(text + '\nAudioOutputMethod "libao"\n')
+        module = os.path.join(speechd, "modules", "espeak-ng.conf")
+        with open(module, encoding="utf-8") as f:
+            text = f.read()
+        with open(module, "w", encoding="utf-8") as f:
+            f.write(re.sub(r"(?m)^\s*Debug\s+\d+\s*$", "", text) + "\nDebug 1\n")
         with open(os.path.join(dirs["HOME"], ".libao"), "w", encoding="utf-8") as f:
             f.write("default_driver=null\n")
 
@@ -134,58 +180,80 @@ class OrcaSession:
     def _start_orca(self):
         open(self.log_path, "w").close()
         self.orca_out = open(os.path.join(self.artifacts, "orca-output.log"), "wb")
-        self.orca = subprocess.Popen(["orca", "--debug-file", self.log_path], stdin=subprocess.DEVNULL,
-                                     stdout=self.orca_out, stderr=subprocess.STDOUT)
-        kvarn_x.wait_until(lambda: "ORCA: Starting registry" in self._log_text(0), START_TIMEOUT,
+        self.orca = subprocess.Popen(namespace_prefix() + ["orca", "--debug-file", self.log_path],
+                                     stdin=subprocess.DEVNULL, stdout=self.orca_out, stderr=subprocess.STDOUT)
+        kvarn_x.wait_until(lambda: "ORCA: Starting registry" in self._read(self.log_path, 0), START_TIMEOUT,
                            "Orca to be ready", alive=self.orca)
 
     # -- what Orca says --
-    def _log_text(self, start):
-        with open(self.log_path, encoding="utf-8", errors="replace") as f:
-            f.seek(start)
-            return f.read()
+    @staticmethod
+    def _read(path, start):
+        try:
+            with open(path, "rb") as f:
+                f.seek(start)
+                return f.read().decode("utf-8", errors="replace")
+        except FileNotFoundError:
+            return ""
+
+    @staticmethod
+    def _size(path):
+        try:
+            return os.path.getsize(path)
+        except FileNotFoundError:
+            return 0
 
     def mark(self):
-        """Forgets what was spoken so far: spoken() and wait_spoken() look only at what comes after."""
-        with open(self.log_path, "rb") as f:
-            f.seek(0, os.SEEK_END)
-            self.read_upto = f.tell()
+        """Forgets what Orca said so far: spoken() and what waits on it look only at what comes after."""
+        self.read_upto = self._size(self.log_path)
+
+    def mark_synthesized(self):
+        """Forgets what the synthesizer received so far: synthesized() looks only at what comes after."""
+        self.synth_upto = self._size(self.synth_path)
+
+    def log(self):
+        """Orca's debug log since the last mark()."""
+        return self._read(self.log_path, self.read_upto)
 
     def spoken(self):
-        """Every phrase spoken since the last mark(), in order."""
-        with open(self.log_path, "rb") as f:
-            f.seek(self.read_upto)
-            text = f.read().decode("utf-8", errors="replace")
-        return [" ".join(phrase.split()) for phrase in SPEECH.findall(text)]
+        """Every phrase Orca handed on since the last mark(), in order."""
+        return [" ".join(phrase.split()) for phrase in SPEECH.findall(self.log())]
 
-    def wait_spoken(self, check, what, timeout=20.0):
-        """Waits until check(phrases) is true for the phrases spoken since the last mark(); returns them."""
+    def synthesized(self):
+        """Every text the synthesizer was asked to say since the last mark(), its markup taken out."""
+        return [_plain(ssml) for ssml in SYNTHESIZED.findall(self._read(self.synth_path, self.synth_upto))]
+
+    def wait(self, probe, what, timeout=STEP_TIMEOUT):
         try:
-            kvarn_x.wait_until(lambda: check(self.spoken()), timeout, what, alive=self.orca)
+            return kvarn_x.wait_until(probe, timeout, what, alive=self.orca)
         except AssertionError as error:
             raise AssertionError("%s; Orca said: %s" % (error, self.spoken())) from None
+
+    def wait_spoken(self, check, what, timeout=STEP_TIMEOUT):
+        """Waits until check(phrases) is true for the phrases spoken since the last mark(); returns them."""
+        self.wait(lambda: check(self.spoken()), what, timeout)
         return self.spoken()
 
-    def settle(self, quiet=0.7, timeout=20.0):
-        """Waits until Orca has said nothing new for quiet seconds; returns what it said since mark()."""
-        end = time.monotonic() + timeout
-        last, since = None, time.monotonic()
-        while time.monotonic() < end:
-            now = self.spoken()
-            if now != last:
-                last, since = now, time.monotonic()
-            elif time.monotonic() - since >= quiet:
-                break
-            time.sleep(POLL)
-        return last
+    def wait_synthesized(self, check, what, timeout=STEP_TIMEOUT):
+        """Waits until check(texts) is true for what the synthesizer received since the last mark()."""
+        try:
+            kvarn_x.wait_until(lambda: check(self.synthesized()), timeout, what, alive=self.orca)
+        except AssertionError as error:
+            raise AssertionError("%s; the synthesizer received: %s" % (error, self.synthesized())) from None
+        return self.synthesized()
+
+    def keys_handled(self, key):
+        """How many presses of key (an X key name) Orca has finished handling since the last mark(): its
+        command (speech, review, a click with all its fallbacks) has run to its end."""
+        return self.log().count("^^^^^ CONSUME ATSPI_KEY_PRESSED_EVENT: '%s'" % EVENT_STRINGS.get(key, key))
 
     # -- take-down --
     def close(self):
+        # Ending Orca ends its namespace, and with it the speech-dispatcher that Orca's client library started.
         stop_process(self.orca, 10.0)
         if getattr(self, "orca_out", None):
             self.orca_out.close()
-        # speech-dispatcher was started by Orca's client library; it belongs to this session's folder.
-        self._stop_speech_dispatcher()
+        if not namespace_prefix():
+            self._stop_speech_dispatcher()
         stop_process(self.launcher, 10.0)
         stop_process(self.bus, 10.0)
         os.environ.clear()

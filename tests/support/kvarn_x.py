@@ -697,6 +697,63 @@ def start_accessibility_bus(timeout=START_TIMEOUT):
     return launcher
 
 
+# --- what a screen reader is handed ------------------------------------------------------------------------
+
+_ONES = "ноль один два три четыре пять шесть семь восемь девять".split()
+_TEENS = ("десять одиннадцать двенадцать тринадцать четырнадцать пятнадцать шестнадцать семнадцать "
+          "восемнадцать девятнадцать").split()
+_TENS = ["", ""] + "двадцать тридцать сорок пятьдесят шестьдесят семьдесят восемьдесят девяносто".split()
+_HUNDREDS = [""] + "сто двести триста четыреста пятьсот шестьсот семьсот восемьсот девятьсот".split()
+_FRACTION_STEMS = ["десят", "сот", "тысячн", "десятитысячн", "стотысячн", "миллионн"]
+_NUMBER = re.compile(r"(\d+),[ ]?(\d+)|[+\-\u2212](?=\s*\d)")
+
+
+def _plural(n, one, few, many):
+    if 11 <= n % 100 <= 14:
+        return many
+    return one if n % 10 == 1 else few if 2 <= n % 10 <= 4 else many
+
+
+def _feminine_count(n):
+    """0 to 999 999 in words, feminine (as «целых», «десятых» and «тысяч» count)."""
+    if n == 0:
+        return ["ноль"]
+
+    def hundreds(m):
+        words = [_HUNDREDS[m // 100]] if m >= 100 else []
+        rest = m % 100
+        if 10 <= rest < 20:
+            return words + [_TEENS[rest - 10]]
+        if rest >= 20:
+            words.append(_TENS[rest // 10])
+        if rest % 10:
+            words.append({1: "одна", 2: "две"}.get(rest % 10, _ONES[rest % 10]))
+        return words
+
+    words = []
+    if n >= 1000:
+        words += hundreds(n // 1000) + [_plural(n // 1000, "тысяча", "тысячи", "тысяч")]
+    if n % 1000:
+        words += hundreds(n % 1000)
+    return words
+
+
+def spoken_form(text):
+    """What the programs hand a screen reader for a text they show: each decimal in words ("0, 729" too),
+    "+" and "-" before a number as «плюс» and «минус», all else as it stands (ui/spoken_form.cpp does it, and
+    its test pins every case; this is what the tests of the real programs expect)."""
+    def words(m):
+        if m.group(1) is None:
+            return " %s " % ("плюс" if m.group(0) == "+" else "минус")
+        whole, fraction = int(m.group(1)), m.group(2)
+        said = _feminine_count(whole) + [_plural(whole, "целая", "целых", "целых")]
+        said += _feminine_count(int(fraction))
+        said.append(_FRACTION_STEMS[len(fraction) - 1] + _plural(int(fraction), "ая", "ых", "ых"))
+        return " ".join(said)
+
+    return re.sub(r" {2,}", " ", _NUMBER.sub(words, text)).strip()
+
+
 # --- the program under test ------------------------------------------------------------------------------
 
 
