@@ -394,7 +394,7 @@ void tst_accessibility::cellChangesAreAnnouncedOnTheCell()
 
     g_announced.clear();
     Click(Cell(4, 4));
-    QCOMPARE(AnnouncedTexts(Cell(4, 4), QAccessible::NameChanged), QStringList{"20,2, ошибка"});
+    QCOMPARE(AnnouncedTexts(Cell(4, 4), QAccessible::NameChanged), QStringList{SpokenForm("20,2, ошибка")});
     QCOMPARE(AnnouncedTexts(Cell(4, 4), QAccessible::DescriptionChanged), QStringList{"результат, ошибка"});
     QCOMPARE(AnnouncedCount(LabelOf(Cell(4, 4)), QAccessible::NameChanged), 0);
     QCOMPARE(AnnouncedTexts(Control("Panel2"), QAccessible::TextUpdated), QStringList{"1"});
@@ -407,7 +407,8 @@ void tst_accessibility::cellChangesAreAnnouncedOnTheCell()
     Click("BitBtn3");
     for (const TTask1Cell &expected : kTask1Cells) {
         QWidget *box = Cell(expected.Row, expected.Col);
-        QCOMPARE(AnnouncedTexts(box, QAccessible::NameChanged), QStringList{LabelOf(box)->Caption()});
+        QCOMPARE(AnnouncedTexts(box, QAccessible::NameChanged),
+                 QStringList{SpokenForm(LabelOf(box)->Caption())});
         QCOMPARE(AnnouncedTexts(box, QAccessible::DescriptionChanged), QStringList{KindOf(expected)});
     }
     QCOMPARE(AnnouncedTexts(Control("Panel1"), QAccessible::TextUpdated), QStringList{"0"});
@@ -711,8 +712,9 @@ void tst_accessibility::announcementsSayWhatHappened()
         Click(step.toLatin1().constData());
     }
     QTRY_COMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectShow), 1);
-    QCOMPARE(AnnouncedTexts(notification->object(), QAccessible::ObjectShow), QStringList{said});
-    QCOMPARE(notification->text(QAccessible::Name), said);
+    // Shown texts are handed to the reader in the form it speaks.
+    QCOMPARE(AnnouncedTexts(notification->object(), QAccessible::ObjectShow), QStringList{SpokenForm(said)});
+    QCOMPARE(notification->text(QAccessible::Name), SpokenForm(said));
     QCOMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectHide), 1);
 }
 
