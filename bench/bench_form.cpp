@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window costs inside the process, on Qt's offscreen platform: building it and rendering it once,
 // against the empty reference window, and a pupil's click on a cell with the repaint it causes.
 //

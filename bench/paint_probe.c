@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /*
  * Starts a program and watches it from the X server's side: when its top-level window maps, when the first
  * pixels reach it and when its whole area has been painted (X DAMAGE), how much memory it took at its peak,

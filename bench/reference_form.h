@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The floor the programs are measured against: the toolkit's own window, made as the exercise window is made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference program: the empty window alone, started and run as the exercise programs are.
 
 #include "reference_form.h"

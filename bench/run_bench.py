@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures both programs against the text floor and the empty reference window, side by side, and prints
 medians, ranges, ratios and the budget. Run it through scripts/bench, which builds the programs and gives it an
 X server.

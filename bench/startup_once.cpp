@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One start-up of a window, cut into phases that callgrind reports apart: the application object, building
 // the window, rendering it once. Meant for Qt's offscreen platform, where nothing but the program itself is
 // counted.

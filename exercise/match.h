@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The rules of the exercise. The pupil clicks an expression, which only remembers its Tag, then an answer: an

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds exactly one Debian package with cpack from the build tree, into a folder of its own.
 # Run as: cmake -D CPACK_COMMAND=<cpack> -D CONFIG=<build>/CPackConfig.cmake -D OUTPUT_DIR=<dir> -P build_deb.cmake
 # The folder is emptied first, so that the test reading the package never sees one left from an earlier run.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the packaging tests share: running tools, reading PNG headers and desktop entries, and the check of an
 installed tree (a `cmake --install` prefix or an unpacked .deb) for both programs' desktop integration."""
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The .deb installs both programs and their desktop integration, and depends on Qt and the Liberation fonts
 # (fonts-liberation2 first), of which its programs carry no copy unless built with KVARN_CARRY_FONTS.
 # Also: only under /usr, owned by root, binaries stripped; the fonts stand in for Arial and Times New Roman; a

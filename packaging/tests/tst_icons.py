@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The committed icons are the current owl of assets/owl.svg, whole, unstretched, centred on a clear square.
 # scripts/make-icons remakes them after the owl changes.
 import argparse

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install puts both programs, menu entries, metainfo and icons under the prefix, valid and agreeing.
 # Nothing is written outside the prefix.
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader finds in the real programs, read through Qt's AT-SPI bridge with pyatspi.
 
 Runs on a private X display with a window manager and a private session bus, and starts the accessibility

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object as a program starts it, on the offscreen platform: the owl of the menu entries as
 // the window icon, the menu entry's id as the desktop file name, the program's file name as the main window's
 // icon name, and a fixed-size main window that gets its size back once the platform resizes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The constant exercise data of both editions: texts, Tags, positions and control names of the three boards.
 
 #include "exercise_set.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of the board and the side panel: the first view's colours, right and wrong answers,
 the counters, switching tasks, the help box and the keyboard. Run through scripts/with-x; programs from
 KVARN_ADD and KVARN_SUB.

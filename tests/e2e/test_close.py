@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of the ways to close the main window: each ends the program at once, with exit code 0
 and no question. Run through scripts/with-x; programs from KVARN_ADD and KVARN_SUB.
 

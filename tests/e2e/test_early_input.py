@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of input that comes the moment the window is mapped, before its first frame may have been
 painted: a click or keys then act exactly as they do on a window that has settled, whatever the program still
 builds after its first frame. Run through scripts/with-x; programs from KVARN_ADD and KVARN_SUB.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of the states the window refuses: after a request for full screen or to be maximised, as
 a taskbar, wmctrl or the window manager's own key sends it, the window is back once at its own size, at the
 place it was shown at and in front of other windows, and stays so. Run through scripts/with-x; programs from

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of the main window as the window manager sees it: caption, icon, icon name, class, place,
 size, size hints, decorations, stacking and the focus mark. Run through scripts/with-x; programs from KVARN_ADD
 and KVARN_SUB.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private desktop session with the Orca screen reader, for tests that check what Orca speaks.
 
 Everything lives in one temporary folder: HOME, the XDG folders, XDG_RUNTIME_DIR, a session bus of its own

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the Orca screen reader speaks for a blind pupil playing the real programs: the window opening, a Tab
 cycle, a right and a wrong answer, a task switch and back read in flat review, the help box opening and
 closing, a selection, numbers heard as numbers down to what the synthesizer receives, one count for one act

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks of the real programs under hostile conditions: traced by strace, started with junk arguments, without
 a display, with the X server killed under them, and without the Liberation fonts.
 

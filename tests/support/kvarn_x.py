@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The X side of the tests that run the real programs (end-to-end, stress, accessibility): the window's
 geometry, polling against deadlines, screenshots read from XWD dumps, window properties, pointer input
 through XTest, a private Xvfb, and the harness that starts a program and waits until its window is shown.
