@@ -63,7 +63,9 @@ TForm1::TForm1(const TExerciseSet &set, std::pair<std::vector<TControlDesc>, std
 {
     setObjectName(ToQString(m_form.Name));
     setWindowTitle(ToQString(m_form.Caption));
-    // A fixed dialog frame with a close box only, in front of every ordinary window.
+    // The program's main window, which every taskbar lists (a dialog would be transient for the toolkit's
+    // hidden leader window, which some leave out), in a fixed frame with a close box only, in front of every
+    // ordinary window.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
     setFixedSize(m_form.ClientWidth, m_form.ClientHeight);
