@@ -106,7 +106,7 @@ void DrawFrame(QPainter &painter, const QRect &area, const QColor &color)
 
 namespace {
 
-qint64 SteadyClock()
+qint64 ClickTime()
 {
     static const QElapsedTimer started = [] {
         QElapsedTimer timer;
@@ -115,8 +115,6 @@ qint64 SteadyClock()
     }();
     return started.elapsed();
 }
-
-qint64 (*g_clickClock)() = SteadyClock;
 
 // Orca's review click (KP_Divide in its desktop layout) clicks the mouse at the item and then compares the
 // pointer's place before and after; when that check loses its race with the click (which has arrived all the
@@ -130,21 +128,30 @@ qint64 (*g_clickClock)() = SteadyClock;
 // an act of its own.
 constexpr qint64 kSameActMs = 1000;
 
-bool Recent(qint64 at)
+// Takes the unpaired time of the other kind of input if it lies within one act of now.
+bool PairedWith(qint64 &unpaired, qint64 now)
 {
-    return at >= 0 && ClickClockNow() - at <= kSameActMs;
+    const bool paired = unpaired >= 0 && now - unpaired <= kSameActMs;
+    unpaired = -1;
+    return paired;
 }
 
 } // namespace
 
-qint64 ClickClockNow()
+bool TActPairing::MouseClick(qint64 now)
 {
-    return g_clickClock();
+    if (PairedWith(m_unpairedReaderPress, now))
+        return false;
+    m_unpairedMouseClick = now;
+    return true;
 }
 
-void SetClickClock(qint64 (*clock)())
+bool TActPairing::ReaderPress(qint64 now)
 {
-    g_clickClock = clock != nullptr ? clock : SteadyClock;
+    if (PairedWith(m_unpairedMouseClick, now))
+        return false;
+    m_unpairedReaderPress = now;
+    return true;
 }
 
 bool TClickable::ReportsClicks() const
@@ -179,24 +186,14 @@ void TClickable::mouseReleaseEvent(QMouseEvent *event)
     const bool wasPressed = std::exchange(m_pressed, false);
     if (!wasPressed || !ReleasedOverSelf(event->position().toPoint()))
         return;
-    TClickable *owner = ActOwner();
-    if (Recent(owner->m_unpairedReaderPress)) {
-        owner->m_unpairedReaderPress = -1;
-        return;
-    }
-    owner->m_unpairedMouseClick = ClickClockNow();
-    Q_EMIT clicked();
+    if (ActOwner()->m_acts.MouseClick(ClickTime()))
+        Q_EMIT clicked();
 }
 
 void TClickable::PressByReader()
 {
-    TClickable *owner = ActOwner();
-    if (Recent(owner->m_unpairedMouseClick)) {
-        owner->m_unpairedMouseClick = -1;
-        return;
-    }
-    owner->m_unpairedReaderPress = ClickClockNow();
-    click();
+    if (ActOwner()->m_acts.ReaderPress(ClickTime()))
+        click();
 }
 
 TClickable *TClickable::ActOwner()

@@ -35,10 +35,20 @@ QColor ButtonColor(TButtonColor color);
 // rule picks, carrying N as its ratio. Null when the program lacks it, with the reason in error.
 QImage ReadPicture(const QString &path, qreal devicePixelRatio = 1, QString *error = nullptr);
 
-// Milliseconds on a steady clock, the time in which the controls note their clicks; a test may set a clock of
-// its own (nullptr: the steady clock again).
-qint64 ClickClockNow();
-void SetClickClock(qint64 (*clock)());
+// Whether a mouse click on a control and a screen reader's press of it are one act of the pupil (controls.cpp
+// says when). Each is told when it comes, in milliseconds of one steady clock, and answers whether it is an
+// act of its own.
+class TActPairing
+{
+public:
+    bool MouseClick(qint64 now);
+    bool ReaderPress(qint64 now);
+
+private:
+    // The time of a mouse click, and of a reader's press, not yet paired with the other; -1 for none.
+    qint64 m_unpairedMouseClick = -1;
+    qint64 m_unpairedReaderPress = -1;
+};
 
 // A press and a release of the left button on the same control, with no double-click in between. Shared by
 // the controls that report clicks themselves (boxes and labels); push buttons keep the toolkit's own
@@ -73,9 +83,7 @@ private:
     TClickable *ActOwner();
 
     bool m_pressed = false;
-    // ClickClockNow() of a mouse click, and of a reader's press, that is not yet paired with the other; -1.
-    qint64 m_unpairedMouseClick = -1;
-    qint64 m_unpairedReaderPress = -1;
+    TActPairing m_acts;
 };
 
 class TGroupBox : public TClickable
