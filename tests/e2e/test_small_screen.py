@@ -87,7 +87,8 @@ class SmallScreenChecks:
         _, _, w, h, _ = kvarn_x.window_geometry(app.window)
         fx, fy, fw, fh, border = kvarn_x.window_geometry(app.frame)
         outer = (fx - border, fy - border, fw + 2 * border, fh + 2 * border)
-        print("\n    screen %dx%d, factor %.4f, client area %dx%d, frame %s" % (sw, sh, self.factor, w, h, outer))
+        print("\n    screen %dx%d, factor %.4f, client area %dx%d, frame %s"
+              % (sw, sh, self.factor, w, h, outer))
         self.assertLess(self.factor, 1, "the screen is large enough for the window as designed")
         self.assertTrue(outer[0] >= 0 and outer[1] >= 0 and outer[0] + outer[2] <= sw and outer[1] + outer[3] <= sh,
                         "the frame %s is not inside the %dx%d screen" % (outer, sw, sh))
@@ -111,7 +112,8 @@ class SmallScreenChecks:
 
         def counted(img):
             moved = kvarn_x.counter_image(img, kvarn_x.PANEL_DONE) != zero
-            return kvarn_x.check_cells(img, solved, emptied) or (None if moved else "\"выполнено\" still shows 0")
+            return (kvarn_x.check_cells(img, solved, emptied)
+                    or (None if moved else "\"выполнено\" still shows 0"))
 
         self.view(app, counted, "after the right answer")
 
@@ -130,8 +132,8 @@ class SmallScreenChecks:
         self.click(app, *kvarn_x.cell_bare_point(0, 0))
         self.click(app, *kvarn_x.cell_label_point(*answer))
         solved2 = changed(kvarn_x.designed_fills(), {(0, 0): INACTIVE_CAPTION, answer: BTN_FACE})
-        self.view(app, lambda img: kvarn_x.check_cells(img, solved2, changed(ALL_TEXTS, {(0, 0): False, answer: False})),
-                  "task 2 after its right answer")
+        emptied2 = changed(ALL_TEXTS, {(0, 0): False, answer: False})
+        self.view(app, lambda img: kvarn_x.check_cells(img, solved2, emptied2), "task 2 after its right answer")
 
 
 if __name__ == "__main__":
