@@ -105,13 +105,14 @@ QString ResolvedFamily(const TFontSpec &design)
 
 const QFont &FontOf(TFontId id, qreal scale)
 {
-    // Keyed by the id itself, so that a font added to the design needs nothing here.
+    // Keyed by the id itself and the scale, so that a font added to the design needs nothing here.
     static std::map<std::pair<TFontId, qreal>, QFont> fonts;
     if (const auto found = fonts.find({id, scale}); found != fonts.end())
         return found->second;
     const TFontSpec design = FontSpecOf(id);
     QFont font(ResolvedFamily(design));
-    // A pixel size is whole; the design's pixels are at 96 dots per inch, where a point is 4/3 of a pixel.
+    // A pixel size is whole, a point size need not be: the design's pixels are at 96 dots per inch, where a
+    // point is 4/3 of a pixel.
     if (scale == 1)
         font.setPixelSize(design.Height);
     else

@@ -273,8 +273,8 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
         // Only a broken build lacks it: say so at once rather than show no owl.
         if (picture.isNull())
             qFatal("cannot show %s: %s", qPrintable(path), qPrintable(error));
-        // Drawn at the scale into a screen of some density, each of its pixels covers scale times that
-        // density's pixels: the sharper copy serves where that is more than one.
+        // In a window built at a scale, a pixel of the picture covers scale times the screen's ratio of the
+        // screen's pixels: the sharper copy serves wherever that is more than one.
         static_cast<TImage *>(widget)->SetPicture(picture, [path, scale = m_scale.Factor()](qreal ratio) {
             return ReadPicture(path, ratio * scale);
         });
