@@ -48,8 +48,6 @@ QPoint Centre(const QRect &rect)
 // The controls the pupil clicks, in designed window coordinates.
 const QRect kTask2Button(854, 390, 169, 30);
 const QRect kHelpButton(862, 84, 30, 30);
-// Image11 inside GroupBox28 inside GroupBox27.
-const QRect kOwl(948, 66, 67, 78);
 
 void AddFactorRows(bool withEditions)
 {
