@@ -235,6 +235,12 @@ void PublishIconNameOnX(QWidget *window, const QString &name)
                         text.constData());
 }
 
+// kLargestFrame in the screen's logical pixels.
+QSize LargestFrameOn(const QScreen &screen)
+{
+    return (QSizeF(kLargestFrame) / screen.devicePixelRatio()).toSize();
+}
+
 } // namespace
 
 TApplication::TApplication(const char *programPath) : m_programPath(programPath ? programPath : "")
@@ -302,11 +308,9 @@ int TApplication::Run()
         QWidget *mainForm = m_forms.front().get();
         // At its own place where it fits the screen, otherwise as near to it as the screen allows, before
         // the window is made on the display: a window manager would choose a place of its own.
-        if (const QScreen *screen = mainForm->screen()) {
-            const QSizeF frame = QSizeF(kLargestFrame) / screen->devicePixelRatio();
-            mainForm->move(NearestPlaceInside(mainForm->pos(), mainForm->size() + frame.toSize(),
+        if (const QScreen *screen = mainForm->screen())
+            mainForm->move(NearestPlaceInside(mainForm->pos(), mainForm->size() + LargestFrameOn(*screen),
                                               screen->availableGeometry()));
-        }
         // What a taskbar that shows icon names shows; the title bar keeps the window's caption.
         mainForm->setWindowIconText(ProgramName());
         PublishIconNameOnX(mainForm, ProgramName());
@@ -404,6 +408,20 @@ QPoint NearestPlaceInside(QPoint wanted, QSize outerSize, const QRect &available
     };
     return {nearest(wanted.x(), outerSize.width(), available.left(), available.width()),
             nearest(wanted.y(), outerSize.height(), available.top(), available.height())};
+}
+
+qreal FitFactor(QSize clientSize, QSize frame, const QRect &available)
+{
+    const qreal across = qreal(available.width() - frame.width()) / clientSize.width();
+    const qreal down = qreal(available.height() - frame.height()) / clientSize.height();
+    return std::clamp(std::min(across, down), kSmallestFitFactor, qreal(1));
+}
+
+qreal FitFactorOnScreen(QSize clientSize)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? FitFactor(clientSize, LargestFrameOn(*screen), screen->availableGeometry())
+                             : 1;
 }
 
 bool TFixedSizeKeeper::AskBack(QSize size)

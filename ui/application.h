@@ -135,6 +135,15 @@ QPoint NearestPlaceInside(QPoint wanted, QSize outerSize, const QRect &available
 // tested under (metacity's, 5 px at the sides and the bottom and a title bar of 42 px), in device pixels.
 inline constexpr QSize kLargestFrame(10, 47);
 
+// The largest factor, at most 1, by which a client area of clientSize, scaled and framed by frame, fits into
+// available; exactly 1 where it fits as it is. Never below kSmallestFitFactor, under which nothing of the
+// window could be read anyway.
+inline constexpr qreal kSmallestFitFactor = 0.25;
+qreal FitFactor(QSize clientSize, QSize frame, const QRect &available);
+// The factor for a window of clientSize on the primary screen, framed by kLargestFrame: for a main window
+// about to be built, once the application object exists. 1 where there is no screen.
+qreal FitFactorOnScreen(QSize clientSize);
+
 // For a window just shown and not yet on the screen: makes the backing store its first frame is painted into
 // and writes through all of it, while the window manager frames and maps the window and the program would
 // only wait. The first touch of that memory (on X a shared-memory segment the size of the window, whose

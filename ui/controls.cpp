@@ -560,5 +560,6 @@ void TImage::paintEvent(QPaintEvent *)
     // At ratios between whole numbers the picture's pixels do not fall one to one on the screen's: blend them
     // rather than drop some. Where they do fall one to one, Qt copies them unchanged.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(0, 0), m_picture.deviceIndependentSize()), shown);
+    // Into the control's own rectangle, which is smaller than the picture in a window built smaller.
+    painter.drawImage(QRectF(rect()), shown);
 }

@@ -203,9 +203,10 @@ private:
     bool m_keyboardFocus = false;
 };
 
-// A picture drawn with its transparency; with AutoSize the control takes the picture's size in logical
-// pixels. On a screen of higher density it asks its source, once, for a sharper copy and draws that into the
-// same logical rectangle, so an ordinary screen never pays for decoding the larger picture.
+// A picture drawn with its transparency into the control's rectangle; with AutoSize the control takes the
+// picture's size in logical pixels. On a screen of higher density it asks its source, once, for a sharper
+// copy and draws that into the same logical rectangle, so an ordinary screen never pays for decoding the
+// larger picture.
 class TImage : public QWidget
 {
     Q_OBJECT

@@ -103,18 +103,23 @@ QString ResolvedFamily(const TFontSpec &design)
 
 } // namespace
 
-const QFont &FontOf(TFontId id)
+const QFont &FontOf(TFontId id, qreal scale)
 {
-    // Keyed by the id itself, so that a font added to the design needs nothing here.
-    static std::map<TFontId, QFont> fonts;
-    if (const auto found = fonts.find(id); found != fonts.end())
+    // Keyed by the id itself and the scale, so that a font added to the design needs nothing here.
+    static std::map<std::pair<TFontId, qreal>, QFont> fonts;
+    if (const auto found = fonts.find({id, scale}); found != fonts.end())
         return found->second;
     const TFontSpec design = FontSpecOf(id);
     QFont font(ResolvedFamily(design));
-    font.setPixelSize(design.Height);
+    // A pixel size is whole, a point size need not be: the design's pixels are at 96 dots per inch, where a
+    // point is 4/3 of a pixel.
+    if (scale == 1)
+        font.setPixelSize(design.Height);
+    else
+        font.setPointSizeF(design.Height * scale * 72 / 96);
     font.setItalic(design.Italic);
     font.setWeight(QFont::Normal);
     // Whole-pixel advances, so that texts are exactly as wide as the layout expects.
     font.setHintingPreference(QFont::PreferFullHinting);
-    return fonts.emplace(id, font).first->second;
+    return fonts.emplace(std::pair{id, scale}, font).first->second;
 }

@@ -11,5 +11,7 @@
 
 #include <QFont>
 
-// The font of that id, made on first use and kept for the run.
-const QFont &FontOf(TFontId id);
+// The font of that id, made on first use and kept for the run. With a scale below 1 (a window built smaller
+// than designed), its character height times the scale, as a fractional size, so that the text is drawn at
+// the resolution the window is built at.
+const QFont &FontOf(TFontId id, qreal scale = 1);

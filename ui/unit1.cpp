@@ -48,17 +48,20 @@ std::size_t CellIndex(TCellRef cell)
     return static_cast<std::size_t>((cell.Role == rlAnswer ? kPairCount : 0) + cell.Tag - 1);
 }
 
-void SetWidth(QWidget *control, int width)
-{
-    control->resize(width, control->height());
-}
-
 } // namespace
 
-TForm1::TForm1(const TExerciseSet &set) : TForm1(set, FirstFrameFirst(DescribeControls(set))) {}
+const QFont &TDesignScale::Font(TFontId id) const
+{
+    return FontOf(id, m_factor);
+}
 
-TForm1::TForm1(const TExerciseSet &set, std::pair<std::vector<TControlDesc>, std::size_t> description)
-    : m_set(set), m_form(DescribeForm(set)), m_description(std::move(description.first)),
+TForm1::TForm1(const TExerciseSet &set, qreal scale)
+    : TForm1(set, scale, FirstFrameFirst(DescribeControls(set)))
+{}
+
+TForm1::TForm1(const TExerciseSet &set, qreal scale,
+               std::pair<std::vector<TControlDesc>, std::size_t> description)
+    : m_set(set), m_scale(scale), m_form(DescribeForm(set)), m_description(std::move(description.first)),
       m_firstFrameEnd(description.second), m_match(set, this), m_accessible(this)
 {
     setObjectName(ToQString(m_form.Name));
@@ -68,14 +71,14 @@ TForm1::TForm1(const TExerciseSet &set, std::pair<std::vector<TControlDesc>, std
     // ordinary window.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setFixedSize(m_form.ClientWidth, m_form.ClientHeight);
+    setFixedSize(m_scale.Edge(m_form.ClientWidth), m_scale.Edge(m_form.ClientHeight));
     move(m_form.Left, m_form.Top);
     QPalette palette;
     palette.setColor(QPalette::Window, ColorValue(m_form.Color));
     palette.setColor(QPalette::WindowText, ColorValue(clWindowText));
     setPalette(palette);
     setAutoFillBackground(true);
-    setFont(FontOf(m_form.Font));
+    setFont(m_scale.Font(m_form.Font));
 
     AddHandlers(m_description);
     BuildControls(std::span(m_description).first(m_firstFrameEnd));
@@ -205,6 +208,8 @@ void TForm1::BuildControls(std::span<const TControlDesc> controls)
             qFatal("%.*s comes before its parent", static_cast<int>(desc.Name.size()), desc.Name.data());
         QWidget *control = CreateControl(desc, parent);
         m_controls.emplace(desc.Name, control);
+        if (parent == this)
+            m_designedLefts.emplace_back(control, desc.Left);
         if (!desc.OnClick.empty())
             Bind(control, desc.OnClick);
     }
@@ -232,9 +237,9 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
     }
     widget->setObjectName(ToQString(desc.Name));
     // Place and font first: a label that follows its text or wraps it measures it in both.
-    widget->setGeometry(desc.Left, desc.Top, desc.Width, desc.Height);
+    widget->setGeometry(m_scale.Rect(desc.Left, desc.Top, desc.Width, desc.Height));
     if (desc.Font)
-        widget->setFont(FontOf(*desc.Font));
+        widget->setFont(m_scale.Font(*desc.Font));
 
     const QString caption = ToQString(desc.Caption);
     switch (desc.Kind) {
@@ -270,8 +275,15 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
         // Only a broken build lacks it: say so at once rather than show no owl.
         if (picture.isNull())
             qFatal("cannot show %s: %s", qPrintable(path), qPrintable(error));
-        static_cast<TImage *>(widget)->SetPicture(picture,
-                                                  [path](qreal ratio) { return ReadPicture(path, ratio); });
+        // In a window built at a scale, a pixel of the picture covers scale times the screen's ratio of the
+        // screen's pixels: the sharper copy serves wherever that is more than one.
+        static_cast<TImage *>(widget)->SetPicture(picture, [path, scale = m_scale.Factor()](qreal ratio) {
+            return ReadPicture(path, ratio * scale);
+        });
+        if (m_scale.Factor() != 1) {
+            const QSize size = picture.deviceIndependentSize().toSize();
+            widget->setGeometry(m_scale.Rect(desc.Left, desc.Top, size.width(), size.height()));
+        }
         break;
     }
     }
@@ -307,6 +319,21 @@ QWidget *TForm1::Control(std::string_view name) const
 TForm1::TCellControls &TForm1::CellControls(TCellRef cell)
 {
     return m_cells[static_cast<std::size_t>(cell.Task - 1)][CellIndex(cell)];
+}
+
+QSize TForm1::DesignedClientSize()
+{
+    const TFormDesc form;
+    return {form.ClientWidth, form.ClientHeight};
+}
+
+void TForm1::SetWidth(QWidget *box, int designedWidth)
+{
+    const auto found = std::find_if(m_designedLefts.begin(), m_designedLefts.end(),
+                                    [box](const auto &designed) { return designed.first == box; });
+    if (found == m_designedLefts.end())
+        qFatal("%s is no box of the window's own", qPrintable(box->objectName()));
+    box->resize(m_scale.Span(found->second, designedWidth), box->height());
 }
 
 bool TForm1::event(QEvent *event)

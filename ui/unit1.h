@@ -22,7 +22,10 @@
 #include "match.h"
 
 #include <array>
+#include <QFont>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <span>
 #include <string>
@@ -31,15 +34,46 @@
 #include <utility>
 #include <vector>
 
+// Where the design's places, lengths and fonts land in the window as built: the design times a factor, which
+// is 1 but on a screen too small for the window (TApplication's FitFactorOnScreen). Qt 6.4 cannot do this
+// itself: at any QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS below 1 (0.5, 0.76 and 0.965 were tried) large
+// parts of every widget stay unpainted, as Qt supports no factor below 1, and QT_WIDGETS_HIGHDPI_DOWNSCALE
+// paints the window but does not make it smaller.
+class TDesignScale
+{
+public:
+    explicit TDesignScale(qreal factor = 1) : m_factor(factor) {}
+
+    qreal Factor() const { return m_factor; }
+    // An edge at a designed distance from its parent's. Edges are rounded rather than sizes, so that
+    // controls that touch as designed still touch and gaps stay gaps.
+    int Edge(int designed) const { return m_factor == 1 ? designed : qRound(designed * m_factor); }
+    // The length between the designed edges start and start + length.
+    int Span(int start, int length) const { return Edge(start + length) - Edge(start); }
+    QRect Rect(int left, int top, int width, int height) const
+    {
+        return {Edge(left), Edge(top), Span(left, width), Span(top, height)};
+    }
+    const QFont &Font(TFontId id) const;
+
+private:
+    qreal m_factor;
+};
+
 class TForm1 : public QWidget, private TMatchObserver
 {
     Q_OBJECT
 
 public:
-    // Builds the controls of the first frame from the description, then runs FormCreate; the window is not
-    // shown yet. The window keeps the set, which must outlive it: a temporary cannot be given.
-    explicit TForm1(const TExerciseSet &set);
-    TForm1(const TExerciseSet &&) = delete;
+    // Builds the controls of the first frame from the description, every place, size and font times scale
+    // (TDesignScale), then runs FormCreate; the window is not shown yet. The window keeps the set, which must
+    // outlive it: a temporary cannot be given.
+    explicit TForm1(const TExerciseSet &set, qreal scale = 1);
+    TForm1(const TExerciseSet &&, qreal = 1) = delete;
+
+    // The client area as designed, before any scale.
+    static QSize DesignedClientSize();
+    const TDesignScale &Scale() const { return m_scale; }
     ~TForm1() override;
 
     // Builds what the first frame does not show: the contents of the panels of tasks 2 and 3 and of both help
@@ -75,7 +109,8 @@ private Q_SLOTS:
     void BitBtn6Click();
 
 private:
-    TForm1(const TExerciseSet &set, std::pair<std::vector<TControlDesc>, std::size_t> description);
+    TForm1(const TExerciseSet &set, qreal scale,
+           std::pair<std::vector<TControlDesc>, std::size_t> description);
 
     // A handler of the window: one of the designed slots above, or for the box and the label of a cell what
     // that cell does, with the cell it serves.
@@ -103,6 +138,8 @@ private:
     template <typename TControl> TControl *Kept(std::string_view name) const;
     void KeepCells(int task);
     TCellControls &CellControls(TCellRef cell);
+    // Gives a box of the window's own its designed width, carried to the window as built.
+    void SetWidth(QWidget *box, int designedWidth);
 
     void TaskShown(int task) override;
     void CounterChanged(TCounter counter, const std::string &text) override;
@@ -112,6 +149,7 @@ private:
     void ExpressionSelected(TCellRef cell) override;
 
     const TExerciseSet &m_set;
+    TDesignScale m_scale;
     TFormDesc m_form;
     std::vector<TControlDesc> m_description; // the first frame's rows, then the rest
     std::size_t m_firstFrameEnd = 0;
@@ -122,6 +160,8 @@ private:
     std::unordered_map<std::string_view, QWidget *> m_controls;
     std::array<std::array<TCellControls, 2 * kPairCount>, kTaskCount> m_cells{};
     bool m_activated = false;
+    // The designed left edges of the window's own children, whose widths the handlers change.
+    std::vector<std::pair<const QWidget *, int>> m_designedLefts;
 
     // The controls the handlers change, looked up once they are built; the cells are in m_cells.
     TGroupBox *m_gb1 = nullptr;

@@ -6,6 +6,8 @@ int main(int, char **argv)
 {
     TApplication application(argv[0]);
     application.Initialize();
-    application.CreateForm(Form1, ExerciseSetOf<edAddition>());
+    // On a screen too small for the window, a smaller one, that shows all of itself.
+    application.CreateForm(Form1, ExerciseSetOf<edAddition>(),
+                           FitFactorOnScreen(TForm1::DesignedClientSize()));
     return application.Run();
 }
