@@ -278,10 +278,10 @@ void TGroupBox::paintEvent(QPaintEvent *)
         return;
     }
 
-    // The caption stands on the top edge, 8 px in; the frame's top line runs through its middle and stops
+    // The caption stands on the top edge, a little in; the frame's top line runs through its middle and stops
     // behind it.
     const QFontMetrics metrics = fontMetrics();
-    const int captionLeft = 8;
+    const int captionLeft = m_captionIndent;
     const int captionRight = captionLeft + metrics.horizontalAdvance(m_caption);
     const int frameTop = metrics.height() / 2;
     const int sideHeight = bottom - frameTop + 1;
@@ -488,7 +488,8 @@ void TBitBtn::paintEvent(QPaintEvent *)
     if (hasFocus() && m_keyboardFocus) {
         QPen dotted(ColorValue(clWindowText), 1, Qt::DotLine);
         painter.setPen(dotted);
-        painter.drawRect(3, 3, width() - 7, height() - 7);
+        const int inset = m_focusMarkInset;
+        painter.drawRect(inset, inset, width() - 2 * inset - 1, height() - 2 * inset - 1);
     }
 }
 

@@ -103,6 +103,9 @@ public:
 
     void SetCaption(const QString &caption);
     QString Caption() const { return m_caption; }
+    // How far in from the left edge the caption stands: kCaptionIndent in a window built at 1 : 1.
+    static constexpr int kCaptionIndent = 8;
+    void SetCaptionIndent(int indent) { m_captionIndent = indent; }
     // Every box paints its whole rectangle; one without a colour of its own is given its parent's.
     void SetColor(TColor color);
     TColor Color() const { return m_color; }
@@ -116,6 +119,7 @@ protected:
 
 private:
     QString m_caption;
+    int m_captionIndent = kCaptionIndent;
     TColor m_color = clWhite;
     TCellStatus m_status = csOpen;
     int m_task = 0;
@@ -192,6 +196,10 @@ class TBitBtn : public QPushButton
 public:
     explicit TBitBtn(QWidget *parent);
 
+    // How far inside the button its focus mark runs: kFocusMarkInset in a window built at 1 : 1.
+    static constexpr int kFocusMarkInset = 3;
+    void SetFocusMarkInset(int inset) { m_focusMarkInset = inset; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -201,6 +209,7 @@ protected:
 
 private:
     bool m_keyboardFocus = false;
+    int m_focusMarkInset = kFocusMarkInset;
 };
 
 // A picture drawn with its transparency into the control's rectangle; with AutoSize the control takes the

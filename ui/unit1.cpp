@@ -247,6 +247,7 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
         auto *box = static_cast<TGroupBox *>(widget);
         box->SetCell(desc.Task, desc.Role, desc.Tag);
         box->SetCaption(caption);
+        box->SetCaptionIndent(m_scale.Edge(TGroupBox::kCaptionIndent));
         // A box without a colour of its own shows its parent's.
         const auto *parentBox = qobject_cast<const TGroupBox *>(parent);
         box->SetColor(desc.Color.value_or(parentBox ? parentBox->Color() : m_form.Color));
@@ -264,9 +265,12 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
     case ckPanel:
         static_cast<TPanel *>(widget)->SetCaption(caption);
         break;
-    case ckBitBtn:
-        static_cast<TBitBtn *>(widget)->setText(caption);
+    case ckBitBtn: {
+        auto *button = static_cast<TBitBtn *>(widget);
+        button->setText(caption);
+        button->SetFocusMarkInset(m_scale.Edge(TBitBtn::kFocusMarkInset));
         break;
+    }
     case ckImage: {
         // The picture gives the control its size.
         const QString path = ToQString(desc.Picture);
