@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <QBackingStore>
 #include <QEvent>
 #include <QFileInfo>
@@ -78,10 +79,15 @@ xcb_atom_t AtomOnX(xcb_connection_t *connection, const char *name)
     return atom;
 }
 
-bool WindowManagerSupports(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t atom)
+xcb_window_t RootOf(xcb_connection_t *connection)
 {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, root, AtomOnX(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096);
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+bool WindowManagerSupports(xcb_connection_t *connection, xcb_atom_t atom)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        connection, 0, RootOf(connection), AtomOnX(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096);
     xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
     bool supported = false;
     if (reply != nullptr && reply->format == 32) {
@@ -93,6 +99,21 @@ bool WindowManagerSupports(xcb_connection_t *connection, xcb_window_t root, xcb_
     return supported;
 }
 
+// An EWMH request about window, as a client message of that type to the root window.
+void AskWindowManager(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t type,
+                      std::initializer_list<uint32_t> data)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(connection, 0, RootOf(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+}
+
 // Asks the window manager once more to take the states the window refuses away, by the EWMH message the
 // toolkit sends for a state change: the toolkit sends none for a window it believes has none of them, which
 // awesome leaves it to believe while it keeps a window maximised.
@@ -102,25 +123,15 @@ void AskNormalStateOnX(QWidget *window)
     if (x11 == nullptr || x11->connection() == nullptr)
         return;
     xcb_connection_t *connection = x11->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t state = AtomOnX(connection, "_NET_WM_STATE");
     constexpr uint32_t remove = 0, fromApplication = 1;
     for (const auto &[first, second] :
          {std::pair{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"},
-          std::pair{"_NET_WM_STATE_FULLSCREEN", ""}}) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = static_cast<xcb_window_t>(window->winId());
-        message.type = state;
-        message.data.data32[0] = remove;
-        message.data.data32[1] = AtomOnX(connection, first);
-        message.data.data32[2] = *second != '\0' ? AtomOnX(connection, second) : xcb_atom_t{XCB_ATOM_NONE};
-        message.data.data32[3] = fromApplication;
-        xcb_send_event(connection, 0, root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char *>(&message));
-    }
+          std::pair{"_NET_WM_STATE_FULLSCREEN", ""}})
+        AskWindowManager(connection, static_cast<xcb_window_t>(window->winId()), state,
+                         {remove, AtomOnX(connection, first),
+                          *second != '\0' ? AtomOnX(connection, second) : xcb_atom_t{XCB_ATOM_NONE},
+                          fromApplication});
 }
 
 // Asks the window manager to put the window's frame at framePlace, or where it cannot be told so, its client
@@ -140,21 +151,12 @@ void AskForPlace(QWidget *window, QPoint framePlace, std::optional<QPoint> clien
         return static_cast<uint32_t>(qRound(logical * ratio));
     };
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t moveResize = AtomOnX(connection, "_NET_MOVERESIZE_WINDOW");
-    if (moveResize != XCB_ATOM_NONE && WindowManagerSupports(connection, root, moveResize)) {
+    if (moveResize != XCB_ATOM_NONE && WindowManagerSupports(connection, moveResize)) {
         constexpr uint32_t northWest = 1, xGiven = 1U << 8, yGiven = 1U << 9, fromApplication = 1U << 12;
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = id;
-        message.type = moveResize;
-        message.data.data32[0] = northWest | xGiven | yGiven | fromApplication;
-        message.data.data32[1] = native(framePlace.x());
-        message.data.data32[2] = native(framePlace.y());
-        xcb_send_event(connection, 0, root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char *>(&message));
+        AskWindowManager(
+            connection, id, moveResize,
+            {northWest | xGiven | yGiven | fromApplication, native(framePlace.x()), native(framePlace.y())});
     } else {
         const QPoint place = clientPlace.value_or(framePlace);
         const std::array<uint32_t, 2> values = {native(place.x()), native(place.y())};
