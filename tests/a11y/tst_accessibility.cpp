@@ -8,10 +8,11 @@
 // update handler. The test stands in for the bridge: its handler takes every event, and
 // QAccessible::setActive tells the program whether a reader listens.
 
-#include "accessibility.h"
-#include "controls.h"
+#include "accessible_window.h"
 #include "exercise_set.h"
 #include "form_description.h"
+#include "group_box.h"
+#include "label.h"
 #include "spoken_form.h"
 #include "test_support.h"
 #include "unit1.h"

@@ -3,7 +3,9 @@
 // label in it) and a reader's press of the cell within a second of each other are one click, in either
 // order and each pairing once; a press alone, or a later one, is a click of its own.
 
-#include "controls.h"
+#include "clickable.h"
+#include "group_box.h"
+#include "label.h"
 
 #include <QTest>
 

@@ -4,6 +4,7 @@
 // icon name, and a fixed-size main window that gets its size back once the platform resizes it.
 
 #include "application.h"
+#include "backing_store.h"
 
 #include <QBackingStore>
 #include <QPainter>
@@ -12,6 +13,19 @@
 #include <QtTest>
 #include <QWindow>
 #include <sys/resource.h>
+
+namespace {
+
+// An application object started without a runtime folder leaves TMPDIR under /dev/null for the rest of the
+// process: scratch folders go where TMPDIR pointed when the test began.
+const QString g_tempAtStart = QDir::tempPath();
+
+QString ScratchTemplate()
+{
+    return g_tempAtStart + QStringLiteral("/kvarn-test-XXXXXX");
+}
+
+} // namespace
 
 class TstApplication : public QObject
 {
@@ -150,7 +164,7 @@ void TstApplication::fatalEnd()
     QFETCH(bool, crashes);
     QFETCH(QString, firstWords);
 
-    QTemporaryDir runtime;
+    QTemporaryDir runtime(ScratchTemplate());
     QVERIFY(runtime.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KVARN_FAIL_OWN_CHECK", "1");

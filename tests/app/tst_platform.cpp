@@ -6,6 +6,8 @@
 // application object creates: it owns all of them, and their variables do not outlive them.
 
 #include "application.h"
+#include "fixed_frame.h"
+#include "screen_fit.h"
 
 #include <optional>
 #include <QtTest>
@@ -13,6 +15,15 @@
 #include <unistd.h>
 
 namespace {
+
+// An application object started without a runtime folder leaves TMPDIR under /dev/null for the rest of the
+// process: scratch folders go where TMPDIR pointed when the test began.
+const QString g_tempAtStart = QDir::tempPath();
+
+QString ScratchTemplate()
+{
+    return g_tempAtStart + QStringLiteral("/kvarn-test-XXXXXX");
+}
 
 // An environment variable as the program reads it: unset, or a value (possibly empty).
 using TVariable = std::optional<QByteArray>;
@@ -185,7 +196,7 @@ void TstPlatform::userRuntimeFolder()
     QFETCH(bool, otherUser);
     QFETCH(bool, taken);
 
-    QTemporaryDir base;
+    QTemporaryDir base(ScratchTemplate());
     QVERIFY(base.isValid());
     const unsigned uid = getuid();
     const QString path = base.filePath(QString::number(uid));

@@ -5,6 +5,7 @@
 // logical pixels; the places below are its design in window coordinates, carried to device pixels the way
 // Qt's rasteriser does.
 
+#include "image.h"
 #include "test_support.h"
 #include "unit1.h"
 

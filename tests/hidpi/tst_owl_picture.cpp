@@ -2,7 +2,7 @@
 // The owl: both files as scripts/make-owl makes them, the pixels the program carries of them, and the copy a
 // screen's device pixel ratio gets.
 
-#include "controls.h"
+#include "picture.h"
 
 #include <cstring>
 #include <QFile>

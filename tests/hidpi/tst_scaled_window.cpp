@@ -4,7 +4,11 @@
 // that the owl is seen chosen by the factor times the screen's density.
 
 #include "application.h"
+#include "bit_btn.h"
 #include "fonts.h"
+#include "image.h"
+#include "label.h"
+#include "screen_fit.h"
 #include "test_support.h"
 #include "unit1.h"
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pupil_window.h"
 
-#include "controls.h"
+#include "group_box.h"
+#include "label.h"
+#include "panel.h"
 #include "unit1.h"
 
 #include <QApplication>

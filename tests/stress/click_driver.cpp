@@ -9,6 +9,9 @@
 // Exit code 0 only if the loop ended because "выход" closed the window and the solved task looks right.
 
 #include "application.h"
+#include "group_box.h"
+#include "label.h"
+#include "panel.h"
 #include "unit1.h"
 
 #include <cstdio>

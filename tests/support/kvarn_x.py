@@ -741,7 +741,7 @@ def _feminine_count(n):
 
 def spoken_form(text):
     """What the programs hand a screen reader for a text they show: each decimal in words ("0, 729" too),
-    "+" and "-" before a number as «плюс» and «минус», all else as it stands (ui/spoken_form.cpp does it, and
+    "+" and "-" before a number as «плюс» and «минус», all else as it stands (ui/a11y/spoken_form.cpp does it, and
     its test pins every case; this is what the tests of the real programs expect)."""
     def words(m):
         if m.group(1) is None:

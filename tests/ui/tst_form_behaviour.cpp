@@ -4,6 +4,9 @@
 // panel widths and the keyboard focus. The texts, names and places of the cells are the exercise core's
 // (whose own tests pin them); where the window puts them is written out here.
 
+#include "group_box.h"
+#include "label.h"
+#include "panel.h"
 #include "rules_scenarios.h"
 #include "test_support.h"
 #include "unit1.h"

@@ -7,6 +7,11 @@
 // program's own description of the window, which they would otherwise agree with whatever its mistakes. The
 // names, Tags and texts of the cells are the exercise core's, whose own tests pin them.
 
+#include "bit_btn.h"
+#include "group_box.h"
+#include "image.h"
+#include "label.h"
+#include "panel.h"
 #include "test_support.h"
 #include "unit1.h"
 

@@ -4,6 +4,7 @@
 // which colour, the counters, the owl, and that boxes of width 0 show nothing. The expected places and
 // colours are the window's design written out by hand, in window coordinates.
 
+#include "image.h"
 #include "test_support.h"
 #include "unit1.h"
 

@@ -3,28 +3,32 @@
 
 // The main window and everything it does.
 //
-// form_description  the window as designed, as data: every control with its name, place, look and handler.
-// controls          the kinds of control that data is built from, painting themselves with fixed colours.
-// accessibility     what the controls tell a screen reader, and what the window announces when it changes.
-// TForm1            builds the controls from the description, binds each to the handler the description
-//                   names, and keeps the exercise (TMatch), whose every change it mirrors on the board.
-// TApplication      the three calls a program makes: initialise, create the main window, run.
+// Each layer is a folder of ui/ and a library of its own, which links only those below it:
+//
+// ui/widgets   the kinds of control the window is built from (TGroupBox, TLabel, TPanel, TBitBtn, TImage),
+//              painting themselves with fixed colours, and the pictures built into the program.
+// ui/a11y      what the controls tell a screen reader, and what the window announces when it changes
+//              (TAccessibleWindow), with every number in the words it is read aloud in.
+// ui/desktop   the application object (TApplication: initialise, create the main window, run), what the
+//              program asks of the window manager, and the scale and place that fit the screen.
+// ui/window    this window: form_description holds it as designed, as data (every control with its name,
+//              place, look and handler); TForm1 builds the controls from it, binds each to the handler the
+//              description names, and keeps the exercise (TMatch), whose every change it mirrors on the
+//              board.
 //
 // A click on a cell: its box or label (a TClickable) emits clicked() on the release, which is connected, once
 // and with the cell it serves, straight to TMatch::SelectExpression or TMatch::TryAnswer. TMatch reports each
 // change to TForm1 (CellCaptionChanged, CellColorChanged, CellStatusChanged, CounterChanged), which hands it
 // to that TLabel, TGroupBox or TPanel and then tells a screen reader what it now means (TAccessibleWindow).
 
-#include "accessibility.h"
-#include "controls.h"
+#include "accessible_window.h"
 #include "exercise_set.h"
 #include "form_description.h"
 #include "match.h"
+#include "screen_fit.h"
 
 #include <array>
-#include <QFont>
 #include <QPointer>
-#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <span>
@@ -34,31 +38,10 @@
 #include <utility>
 #include <vector>
 
-// Where the design's places, lengths and fonts land in the window as built: the design times a factor, which
-// is 1 but on a screen too small for the window (TApplication's FitFactorOnScreen). Qt 6.4 cannot do this
-// itself: at any QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS below 1 (0.5, 0.76 and 0.965 were tried) large
-// parts of every widget stay unpainted, as Qt supports no factor below 1, and QT_WIDGETS_HIGHDPI_DOWNSCALE
-// paints the window but does not make it smaller.
-class TDesignScale
-{
-public:
-    explicit TDesignScale(qreal factor = 1) : m_factor(factor) {}
-
-    qreal Factor() const { return m_factor; }
-    // An edge at a designed distance from its parent's. Edges are rounded rather than sizes, so that
-    // controls that touch as designed still touch and gaps stay gaps.
-    int Edge(int designed) const { return m_factor == 1 ? designed : qRound(designed * m_factor); }
-    // The length between the designed edges start and start + length.
-    int Span(int start, int length) const { return Edge(start + length) - Edge(start); }
-    QRect Rect(int left, int top, int width, int height) const
-    {
-        return {Edge(left), Edge(top), Span(left, width), Span(top, height)};
-    }
-    const QFont &Font(TFontId id) const;
-
-private:
-    qreal m_factor;
-};
+class TBitBtn;
+class TGroupBox;
+class TLabel;
+class TPanel;
 
 class TForm1 : public QWidget, private TMatchObserver
 {
@@ -73,7 +56,6 @@ public:
 
     // The client area as designed, before any scale.
     static QSize DesignedClientSize();
-    const TDesignScale &Scale() const { return m_scale; }
     ~TForm1() override;
 
     // Builds what the first frame does not show: the contents of the panels of tasks 2 and 3 and of both help
@@ -87,11 +69,10 @@ public:
     void HideHelp();
 
     const TMatch &Match() const { return m_match; }
+    // Every handler the window has, by name.
+    std::vector<std::string> HandlerNames() const;
     // The control of that name, or nullptr.
     QWidget *Control(std::string_view name) const;
-    // Every handler the window has, by name: here, as the table is private to the window and the names show
-    // nowhere else.
-    std::vector<std::string> HandlerNames() const;
 
 protected:
     bool event(QEvent *event) override;

@@ -1,7 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unit1.h"
 
+#include "bit_btn.h"
 #include "fonts.h"
+#include "group_box.h"
+#include "image.h"
+#include "label.h"
+#include "palette.h"
+#include "panel.h"
+#include "picture.h"
 
 #include <algorithm>
 #include <iterator>
@@ -50,11 +57,6 @@ std::size_t CellIndex(TCellRef cell)
 
 } // namespace
 
-const QFont &TDesignScale::Font(TFontId id) const
-{
-    return FontOf(id, m_factor);
-}
-
 TForm1::TForm1(const TExerciseSet &set, qreal scale)
     : TForm1(set, scale, FirstFrameFirst(DescribeControls(set)))
 {}
@@ -78,7 +80,7 @@ TForm1::TForm1(const TExerciseSet &set, qreal scale,
     palette.setColor(QPalette::WindowText, ColorValue(clWindowText));
     setPalette(palette);
     setAutoFillBackground(true);
-    setFont(m_scale.Font(m_form.Font));
+    setFont(FontOf(m_form.Font, m_scale.Factor()));
 
     AddHandlers(m_description);
     BuildControls(std::span(m_description).first(m_firstFrameEnd));
@@ -239,7 +241,7 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
     // Place and font first: a label that follows its text or wraps it measures it in both.
     widget->setGeometry(m_scale.Rect(desc.Left, desc.Top, desc.Width, desc.Height));
     if (desc.Font)
-        widget->setFont(m_scale.Font(*desc.Font));
+        widget->setFont(FontOf(*desc.Font, m_scale.Factor()));
 
     const QString caption = ToQString(desc.Caption);
     switch (desc.Kind) {
@@ -407,7 +409,8 @@ void TForm1::BitBtn6Click()
 
 void TForm1::ShowTaskPanel(int task)
 {
-    // The panel shown is widened first, then the other two are narrowed.
+    // The panel shown is widened first, then the other two are narrowed: at no step is the window without a
+    // board, not even for the visibility report that each change of width makes to a screen reader.
     using TPanels = std::array<TGroupBox * TForm1::*, 3>;
     static constexpr std::array<TPanels, kTaskCount> order = {{
         {&TForm1::m_gb1, &TForm1::m_gb2, &TForm1::m_gb3},

@@ -56,11 +56,13 @@ std::string_view CellHandlerOf(int task, int tag, TCellRole role, bool label)
     return names[pair * kControlsPerPair + control];
 }
 
-TControlDesc Box(std::string_view name, std::string_view parent, int left, int top, int width, int height)
+// A control of that kind at its place under parent, the rows below adding what each kind needs.
+TControlDesc Placed(std::string_view name, TControlKind kind, std::string_view parent, int left, int top,
+                    int width, int height)
 {
     TControlDesc desc;
     desc.Name = name;
-    desc.Kind = ckGroupBox;
+    desc.Kind = kind;
     desc.Parent = parent;
     desc.Left = left;
     desc.Top = top;
@@ -69,17 +71,15 @@ TControlDesc Box(std::string_view name, std::string_view parent, int left, int t
     return desc;
 }
 
+TControlDesc Box(std::string_view name, std::string_view parent, int left, int top, int width, int height)
+{
+    return Placed(name, ckGroupBox, parent, left, top, width, height);
+}
+
 TControlDesc Label(std::string_view name, std::string_view parent, int left, int top, int width, int height,
                    std::string_view caption, TFontId font, TColor color = clWindowText)
 {
-    TControlDesc desc;
-    desc.Name = name;
-    desc.Kind = ckLabel;
-    desc.Parent = parent;
-    desc.Left = left;
-    desc.Top = top;
-    desc.Width = width;
-    desc.Height = height;
+    TControlDesc desc = Placed(name, ckLabel, parent, left, top, width, height);
     desc.Caption = caption;
     desc.Font = font;
     desc.Color = color;
@@ -90,14 +90,7 @@ TControlDesc Label(std::string_view name, std::string_view parent, int left, int
 TControlDesc Button(std::string_view name, std::string_view parent, int left, int top, int width,
                     std::string_view caption, std::string_view handler)
 {
-    TControlDesc desc;
-    desc.Name = name;
-    desc.Kind = ckBitBtn;
-    desc.Parent = parent;
-    desc.Left = left;
-    desc.Top = top;
-    desc.Width = width;
-    desc.Height = 30;
+    TControlDesc desc = Placed(name, ckBitBtn, parent, left, top, width, 30);
     desc.Caption = caption;
     desc.Font = fnArial19;
     desc.OnClick = handler;
@@ -106,14 +99,7 @@ TControlDesc Button(std::string_view name, std::string_view parent, int left, in
 
 TControlDesc Counter(std::string_view name, std::string_view parent)
 {
-    TControlDesc desc;
-    desc.Name = name;
-    desc.Kind = ckPanel;
-    desc.Parent = parent;
-    desc.Left = 55;
-    desc.Top = 40;
-    desc.Width = 60;
-    desc.Height = 41;
+    TControlDesc desc = Placed(name, ckPanel, parent, 55, 40, 60, 41);
     desc.Caption = "0";
     desc.Font = fnArial19;
     desc.Color = clWhite;

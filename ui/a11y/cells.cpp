@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cells.h"
+
+#include "group_box.h"
+#include "label.h"
+#include "panel.h"
+
+#include <QWidget>
+
+TBoxKind BoxKindOf(const QWidget *widget)
+{
+    const auto *box = qobject_cast<const TGroupBox *>(widget);
+    if (box == nullptr || !box->IsCell())
+        return TBoxKind::Other;
+    switch (box->Role()) {
+    case rlExpression:
+        return TBoxKind::Expression;
+    case rlAnswer:
+        return TBoxKind::Answer;
+    case rlBlank:
+        break;
+    }
+    return TBoxKind::Blank;
+}
+
+bool IsCell(const QWidget *widget)
+{
+    const TBoxKind kind = BoxKindOf(widget);
+    return kind == TBoxKind::Expression || kind == TBoxKind::Answer;
+}
+
+const TLabel *CellLabel(const QWidget *cell)
+{
+    for (const QObject *child : cell->children())
+        if (const auto *label = qobject_cast<const TLabel *>(child))
+            return label;
+    return nullptr;
+}
+
+QString CellText(const QWidget *cell)
+{
+    const TLabel *label = CellLabel(cell);
+    return label != nullptr ? label->Caption() : QString();
+}
+
+bool IsLeftOut(const QWidget *widget)
+{
+    if (qobject_cast<const TLabel *>(widget) != nullptr)
+        return widget->parentWidget() != nullptr && IsCell(widget->parentWidget());
+    return BoxKindOf(widget) == TBoxKind::Blank;
+}
+
+const TLabel *HeadingOf(const TPanel *counter)
+{
+    const QWidget *group = counter->parentWidget();
+    if (group == nullptr)
+        return nullptr;
+    for (const QObject *sibling : group->children())
+        if (const auto *label = qobject_cast<const TLabel *>(sibling))
+            return label;
+    return nullptr;
+}
+
+const TPanel *CounterHeadedBy(const TLabel *label)
+{
+    const QWidget *group = label->parentWidget();
+    if (group == nullptr)
+        return nullptr;
+    for (const QObject *sibling : group->children())
+        if (const auto *counter = qobject_cast<const TPanel *>(sibling))
+            if (HeadingOf(counter) == label)
+                return counter;
+    return nullptr;
+}
+
+bool Seen(const QWidget *widget)
+{
+    return !widget->visibleRegion().isEmpty();
+}
+
+bool Offered(const QWidget *widget)
+{
+    return !widget->isWindow() && !IsLeftOut(widget);
+}

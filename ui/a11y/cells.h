@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What the accessibility layer asks of the window's controls: which cell of a board a box is, the text a cell
+// shows, the heading of a counter, and whether a control can be seen at all.
+
+#include <QString>
+
+class QWidget;
+class TLabel;
+class TPanel;
+
+enum class TBoxKind
+{
+    Other,
+    Expression,
+    Answer,
+    Blank,
+};
+
+// A box knows which cell of a board it is.
+TBoxKind BoxKindOf(const QWidget *widget);
+bool IsCell(const QWidget *widget);
+const TLabel *CellLabel(const QWidget *cell);
+QString CellText(const QWidget *cell);
+// A blank cell has nothing to say, and a cell's label is already the cell's name.
+bool IsLeftOut(const QWidget *widget);
+// The heading of a counter is the label beside it in its group.
+const TLabel *HeadingOf(const TPanel *counter);
+const TPanel *CounterHeadedBy(const TLabel *label);
+// Whether any of the control can be seen: the program shows and hides boxes by their width alone, and puts
+// the help box over the board, so the toolkit's visibility says nothing here.
+bool Seen(const QWidget *widget);
+// Every control but those left out, each of which the toolkit reports as it shows and hides it.
+bool Offered(const QWidget *widget);

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "application.h"
+
+#include "backing_store.h"
+#include "built_in_pixels.h"
+#include "fixed_frame.h"
+#include "screen_fit.h"
+#include "window_manager.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
+#include <QScreen>
+#include <unistd.h>
+
+namespace {
+
+bool Given(const char *value)
+{
+    return value != nullptr && *value != '\0';
+}
+
+// Read by the message handler on whichever thread of the toolkit says something.
+std::atomic<QtMessageHandler> toolkitMessageHandler = nullptr;
+std::atomic<bool> toolkitStarting = false;
+std::atomic<bool> runtimeLookupUnderNull = false;
+
+// Writes what the toolkit says, but for what IsQuietToolkitMessage keeps off stderr. A program the toolkit
+// cannot start (no display to show on) is ended by aborting, which reads as a crash and may leave a core
+// dump. Its message has been written by then; end the ordinary way instead. Any other fatal message, the
+// program's own checks of a broken build among them, aborts as the toolkit does.
+void HandleToolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (IsQuietToolkitMessage(type, message, runtimeLookupUnderNull))
+        return;
+    toolkitMessageHandler.load()(type, context, message);
+    if (type == QtFatalMsg && toolkitStarting && QGuiApplication::platformName().isEmpty()) {
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+}
+
+// The owl of the menu entries, at the sizes a taskbar, a window switcher or a title bar asks for; each drawn
+// for its size, not scaled from another. Not the 256 px one: it would be three quarters of the icon the
+// window hands the X server at every start, for window switchers that scale the 128 px one just as well. The
+// pixels are built in as the window system takes them (ui/desktop/CMakeLists.txt says why and which sizes),
+// and each pixmap shows them where they lie in the program's image, without a copy.
+QIcon OwlIcon()
+{
+    QIcon icon;
+    for (const int size : {KVARN_WINDOW_ICON_SIZES}) {
+        const QImage image = BuiltInPixels(QResource(QStringLiteral(":/icons/owl-%1.argb").arg(size)),
+                                           QSize(size, size), QImage::Format_ARGB32);
+        // Only a broken build lacks them.
+        if (image.isNull())
+            qFatal("the window icon's %d px pixels are missing from the program", size);
+        icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
+    }
+    return icon;
+}
+
+// Sets flag for as long as the object lives.
+class TRaised
+{
+public:
+    explicit TRaised(std::atomic<bool> &flag) : m_flag(flag) { m_flag = true; }
+    ~TRaised() { m_flag = false; }
+    TRaised(const TRaised &) = delete;
+    TRaised &operator=(const TRaised &) = delete;
+
+private:
+    std::atomic<bool> &m_flag;
+};
+
+} // namespace
+
+TApplication::TApplication(const char *programPath) : m_programPath(programPath ? programPath : "")
+{
+    m_argv[0] = m_programPath.data();
+}
+
+TApplication::~TApplication()
+{
+    // The windows go before the application object they live in, the main window last.
+    while (!m_forms.empty())
+        m_forms.pop_back();
+    m_application.reset();
+}
+
+void TApplication::Initialize()
+{
+    toolkitMessageHandler = qInstallMessageHandler(HandleToolkitMessage);
+    if (const auto address = SessionBusAddress(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+                                               std::getenv("XDG_RUNTIME_DIR"), getuid()))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(*address));
+    if (const auto platform = PreferredPlatform(std::getenv("QT_QPA_PLATFORM"),
+                                                std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
+    if (const auto folder = UserRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), getuid()))
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*folder));
+
+    StartToolkit();
+
+    QApplication::setWindowIcon(OwlIcon());
+    QGuiApplication::setDesktopFileName(DesktopEntryId(ProgramName()));
+}
+
+void TApplication::StartToolkit()
+{
+    const TRaised starting(toolkitStarting);
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        StartToolkitWithoutRuntimeFolder();
+    else
+        m_application = std::make_unique<QApplication>(m_argc, m_argv);
+}
+
+void TApplication::StartToolkitWithoutRuntimeFolder()
+{
+    // Qt 6.4 looks for "flatpak-info" in the runtime folder while its application object starts, the only
+    // time the program asks for that folder. Without XDG_RUNTIME_DIR it says so on stderr and makes
+    // $TMPDIR/runtime-<user>. Under /dev/null no folder can be made: the lookup finds nothing, as it should
+    // outside a sandbox, and its two warnings about that are dropped. TMPDIR stays so for the run: the
+    // program makes no temporary file, and once the application object has started the toolkit's threads
+    // (the X connection's reader among them), changing the environment could race with their reading it.
+    qputenv("TMPDIR", "/dev/null");
+    const TRaised quiet(runtimeLookupUnderNull);
+    m_application = std::make_unique<QApplication>(m_argc, m_argv);
+}
+
+int TApplication::Run()
+{
+    if (!m_forms.empty()) {
+        QWidget *mainForm = m_forms.front().get();
+        // At its own place where it fits the screen, otherwise as near to it as the screen allows, before
+        // the window is made on the display: a window manager would choose a place of its own.
+        if (const QScreen *screen = mainForm->screen())
+            mainForm->move(NearestPlaceInside(mainForm->pos(), mainForm->size() + LargestFrameOn(*screen),
+                                              screen->availableGeometry()));
+        // What a taskbar that shows icon names shows; the title bar keeps the window's caption.
+        mainForm->setWindowIconText(ProgramName());
+        PublishIconName(mainForm, ProgramName());
+        if (mainForm->minimumSize() == mainForm->maximumSize())
+            KeepFixedSize(mainForm);
+        mainForm->show();
+        PrepareBackingStore(mainForm);
+    }
+    return QApplication::exec();
+}
+
+std::optional<std::string> PreferredPlatform(const char *chosen, const char *waylandDisplay,
+                                             const char *display)
+{
+    if (Given(chosen) || !Given(waylandDisplay) || !Given(display))
+        return std::nullopt;
+    return "xcb";
+}
+
+std::optional<std::string> SessionBusAddress(const char *given, const char *runtimeDir, unsigned uid)
+{
+    if (Given(given))
+        return std::nullopt;
+    const std::string folder =
+        Given(runtimeDir) ? std::string(runtimeDir) : "/run/user/" + std::to_string(uid);
+    return "unix:path=" + folder + "/bus";
+}
+
+std::optional<std::string> UserRuntimeFolder(const char *given, unsigned uid, const std::string &base)
+{
+    if (Given(given))
+        return std::nullopt;
+    const std::string folder = base + "/" + std::to_string(uid);
+    const QFileInfo info(QString::fromStdString(folder));
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr QFile::Permissions anyone = ownerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != uid ||
+        (info.permissions() & anyone) != ownerOnly)
+        return std::nullopt;
+    return folder;
+}
+
+bool IsQuietToolkitMessage(QtMsgType type, QStringView message, bool runtimeLookupUnderNull)
+{
+    // Qt writes it with a plain qWarning(), in the default category: only its text tells it apart.
+    if (type == QtWarningMsg && message.startsWith(u"QSpiApplication::keyEventError "))
+        return true;
+    return runtimeLookupUnderNull &&
+           ((type == QtWarningMsg &&
+             message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/dev/null/")) ||
+            (type == QtCriticalMsg &&
+             message.startsWith(u"QStandardPaths: error creating runtime directory '/dev/null/")));
+}
+
+QString ProgramName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+QString DesktopEntryId(const QString &programName)
+{
+    return QStringLiteral("io.github.kvarniki.") + programName;
+}

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fixed_frame.h"
+
+#include "window_manager.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// Sees every resize of a window of fixed size and asks for that size back when TFixedSizeKeeper says so.
+class TFixedSizeFilter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TFixedSizeFilter(QWidget *window)
+        : QObject(window), m_window(window), m_keeper(window->minimumSize()), m_placeKeeper(window->pos())
+    {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+        const QSize ownSize = m_window->minimumSize();
+        const bool hasOwnSize = m_window->size() == ownSize;
+        // Only a move tells where the window stands: the toolkit reports a resize with the place it last
+        // knew, which awesome changes right after.
+        if (event->type() == QEvent::Move &&
+            m_placeKeeper.Seen(m_window->pos(), m_window->geometry().topLeft(), hasOwnSize)) {
+            AskNormalState(m_window);
+            AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
+        }
+        // A window manager that maximises a window ignores its requests for another size until it has the
+        // window's own state back, which brings the window's own size with it. Leaving the state, awesome
+        // keeps the window at the screen's corner and no longer in front, and xfwm4, icewm, jwm and fluxbox
+        // leave it elsewhere than it was, often with its title bar above the screen: its place and its
+        // stays-on-top are asked back right after the state, which the window manager takes in that order.
+        if (event->type() == QEvent::WindowStateChange && (m_window->windowState() & enlarged)) {
+            if (m_placeKeeper.StateTaken(m_window->geometry().topLeft(), hasOwnSize)) {
+                m_window->setWindowState(m_window->windowState() & ~enlarged);
+                AskInFrontAgain();
+                AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
+            }
+        } else if (event->type() == QEvent::Resize && m_keeper.AskBack(m_window->size())) {
+            m_window->resize(ownSize);
+        }
+        return false;
+    }
+
+private:
+    // The toolkit asks the window manager for the window's stays-on-top whenever the window's flags change:
+    // taken away and given again, it is asked for once more.
+    void AskInFrontAgain()
+    {
+        QWindow *handle = m_window->windowHandle();
+        if (handle == nullptr || !(handle->flags() & Qt::WindowStaysOnTopHint))
+            return;
+        handle->setFlags(handle->flags() & ~Qt::WindowStaysOnTopHint);
+        handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+    }
+
+    QWidget *m_window;
+    TFixedSizeKeeper m_keeper;
+    TPlaceKeeper m_placeKeeper;
+};
+
+} // namespace
+
+bool TPlaceKeeper::StateTaken(QPoint clientPlace, bool ownSize)
+{
+    if (m_returning && !Back(clientPlace, ownSize))
+        return false;
+    m_returning = true;
+    m_askedAgain = false;
+    return true;
+}
+
+bool TPlaceKeeper::Seen(QPoint framePlace, QPoint clientPlace, bool ownSize)
+{
+    if (!m_clientPlace && framePlace == m_framePlace && clientPlace != framePlace)
+        m_clientPlace = clientPlace;
+    if (!m_returning || !ownSize)
+        return false;
+    if (Back(clientPlace, ownSize)) {
+        m_returning = false;
+        return false;
+    }
+    if (m_askedAgain)
+        return false;
+    m_askedAgain = true;
+    return true;
+}
+
+bool TFixedSizeKeeper::AskBack(QSize size)
+{
+    if (size == m_fixedSize) {
+        m_asked = false;
+        return false;
+    }
+    if (m_asked)
+        return false;
+    m_asked = true;
+    return true;
+}
+
+void KeepFixedSize(QWidget *window)
+{
+    window->installEventFilter(new TFixedSizeFilter(window));
+}
+
+#include "fixed_frame.moc"

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A window of one fixed size at a place of its own, kept so against window managers that resize, maximise or
+// move it anyway.
+
+#include <optional>
+#include <QPoint>
+#include <QSize>
+
+class QWidget;
+
+// A window of one fixed size that a window manager resized or maximised anyway: the size to return to, once
+// for each change the program did not ask for. Should the window manager refuse, the window stays as it is
+// and nothing is asked again until it has its own size back, so the two never take turns for ever.
+class TFixedSizeKeeper
+{
+public:
+    explicit TFixedSizeKeeper(QSize fixedSize) : m_fixedSize(fixedSize) {}
+
+    // The window now has this size: whether to ask for the fixed size back.
+    bool AskBack(QSize size);
+
+private:
+    QSize m_fixedSize;
+    bool m_asked = false;
+};
+
+// A window at a place of its own, which a window manager may leave elsewhere when it gives the window a state
+// the program refuses (maximised, full screen), and without its frame while in full screen. The place is
+// given as the frame's; once the window has been shown framed there, its client area's place is known too,
+// by which the window is seen back: the toolkit's frame margins may still be those of the full screen then.
+// The place is asked back with the state, and once more should the window be seen elsewhere at its own size
+// afterwards. A state taken again while the window is not back is not refused again, so that a window
+// manager that insists is not answered for ever.
+class TPlaceKeeper
+{
+public:
+    explicit TPlaceKeeper(QPoint framePlace) : m_framePlace(framePlace) {}
+
+    // The window manager gave the window a state it refuses, the window's client area being at clientPlace,
+    // with its own size or not: whether to ask for its own state and place back.
+    bool StateTaken(QPoint clientPlace, bool ownSize);
+    // The window is shown with its frame at framePlace and its client area at clientPlace, with its own size
+    // or not: whether to ask for its place back once more.
+    bool Seen(QPoint framePlace, QPoint clientPlace, bool ownSize);
+    QPoint FramePlace() const { return m_framePlace; }
+    std::optional<QPoint> ClientPlace() const { return m_clientPlace; }
+
+private:
+    bool Back(QPoint clientPlace, bool ownSize) const { return ownSize && m_clientPlace == clientPlace; }
+
+    QPoint m_framePlace;
+    std::optional<QPoint> m_clientPlace;
+    bool m_returning = false;
+    bool m_askedAgain = false;
+};
+
+// Keeps a window of fixed size (minimum = maximum size) at that size, as TFixedSizeKeeper decides, and after
+// a state it refuses at its place and in front, as TPlaceKeeper decides.
+void KeepFixedSize(QWidget *window);

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Where the window stands and how large it is built on a screen: the factor by which its design is built
+// smaller on a screen too small for it, and the place nearest to its own that lies inside the screen.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QtGlobal>
+
+class QScreen;
+
+// Where the design's places and lengths land in the window as built: the design times a factor, which is 1
+// but on a screen too small for the window (FitFactor). Qt 6.4 cannot do this itself: at any QT_SCALE_FACTOR
+// or QT_SCREEN_SCALE_FACTORS below 1 (0.5, 0.76 and 0.965 were tried) large parts of every widget stay
+// unpainted, as Qt supports no factor below 1, and QT_WIDGETS_HIGHDPI_DOWNSCALE paints the window but does
+// not make it smaller.
+class TDesignScale
+{
+public:
+    explicit TDesignScale(qreal factor = 1) : m_factor(factor) {}
+
+    qreal Factor() const { return m_factor; }
+    // An edge at a designed distance from its parent's. Edges are rounded rather than sizes, so that
+    // controls that touch as designed still touch and gaps stay gaps.
+    int Edge(int designed) const { return m_factor == 1 ? designed : qRound(designed * m_factor); }
+    // The length between the designed edges start and start + length.
+    int Span(int start, int length) const { return Edge(start + length) - Edge(start); }
+    QRect Rect(int left, int top, int width, int height) const
+    {
+        return {Edge(left), Edge(top), Span(left, width), Span(top, height)};
+    }
+
+private:
+    qreal m_factor;
+};
+
+// The place nearest to wanted at which a frame of outerSize lies inside available (its top-left corner where
+// the frame is larger).
+QPoint NearestPlaceInside(QPoint wanted, QSize outerSize, const QRect &available);
+
+// The window managers' frames are not known before a window is shown: the largest of those the program is
+// tested under (metacity's, 5 px at the sides and the bottom and a title bar of 42 px), in device pixels.
+inline constexpr QSize kLargestFrame(10, 47);
+
+// The largest factor, at most 1, by which a client area of clientSize, scaled and framed by frame, fits into
+// available; exactly 1 where it fits as it is. Never below kSmallestFitFactor, under which nothing of the
+// window could be read anyway.
+inline constexpr qreal kSmallestFitFactor = 0.25;
+qreal FitFactor(QSize clientSize, QSize frame, const QRect &available);
+// The factor for a window of clientSize on the primary screen, framed by kLargestFrame: for a main window
+// about to be built, once the application object exists. 1 where there is no screen.
+qreal FitFactorOnScreen(QSize clientSize);
+// kLargestFrame in the screen's logical pixels.
+QSize LargestFrameOn(const QScreen &screen);

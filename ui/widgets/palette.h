@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The fixed colours the controls paint with instead of asking the desktop's style, so that the window looks
+// the same on every desktop and theme.
+
+#include "match.h"
+
+#include <QColor>
+
+class QPainter;
+class QRect;
+
+// Screen values of the named colours, as a current default Windows desktop shows them.
+QColor ColorValue(TColor color);
+QColor WindowFrameColor();
+QColor GroupFrameColor();
+
+// A push button's face and border: at rest, under the mouse (its border also marks the focus), pressed.
+enum TButtonColor
+{
+    bcFace,
+    bcBorder,
+    bcHotFace,
+    bcHotBorder,
+    bcPressedFace,
+    bcPressedBorder,
+};
+QColor ButtonColor(TButtonColor color);
+
+// A one-pixel frame along the edges of area, filled rather than stroked: the raster engine fills a rectangle
+// many times faster than it strokes one.
+void DrawFrame(QPainter &painter, const QRect &area, const QColor &color);
