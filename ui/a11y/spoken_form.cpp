@@ -157,7 +157,8 @@ QString SpokenForm(const QString &text)
             i = end;
             continue;
         }
-        // A sign before a number; a hyphen inside a word stays one.
+        // A sign followed by a number, spaces allowed between, is said as a word wherever it stands, a hyphen
+        // too ("x-1" says «минус»); one followed by anything else stays as it is.
         const bool plus = c == QLatin1Char('+');
         const bool minus = c == QLatin1Char('-') || c == QChar(0x2212);
         if ((plus || minus) && DigitAfterSpaces(text, i + 1) >= 0) {
