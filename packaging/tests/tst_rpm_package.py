@@ -18,6 +18,8 @@ from integration import Failures, check_tree, common_arguments, run
 from tst_deb_package import CARRIED_FONTS, carried_fonts
 
 FONTS = "liberation-fonts"
+# What the .deb carries for Debian's tools alone (lintian's overrides of programs built with KVARN_CARRY_FONTS).
+DEB_ONLY = "./usr/share/lintian"
 
 # What rpmlint may still say, and why:
 # - no-url-tag: the programs have no home page to name (the .deb names none either);
@@ -131,7 +133,9 @@ def main():
     if failures.check(result.returncode == 0, f"rpm -i failed ({result.returncode}):\n{result.stderr}"):
         with tempfile.TemporaryDirectory(prefix="kvarn-rpm-deb-") as deb_root:
             run(["dpkg-deb", "-x", deb, deb_root])
-            from_rpm, from_deb = tree(root), tree(deb_root)
+            from_rpm = tree(root)
+            from_deb = {path: entry for path, entry in tree(deb_root).items()
+                        if path != DEB_ONLY and not path.startswith(DEB_ONLY + "/")}
             for path in sorted(from_rpm.keys() | from_deb.keys()):
                 failures.check(from_rpm.get(path) == from_deb.get(path),
                                f"{path}: {from_rpm.get(path, 'missing')} from the RPM, "
