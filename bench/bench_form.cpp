@@ -6,6 +6,7 @@
 //
 // --smoke runs every measurement once, so that CI sees them work without waiting for figures.
 
+#include "panel.h"
 #include "reference_form.h"
 #include "unit1.h"
 
@@ -173,6 +174,9 @@ void TFormBenchmark::clickCell()
         return control->mapTo(&form, control->rect().center());
     };
     const QPoint restart = centreOf("BitBtn3");
+    // The counts as the window shows them.
+    const auto done = [&form] { return form.findChild<TPanel *>("Panel1")->Caption().toInt(); };
+    const auto errors = [&form] { return form.findChild<TPanel *>("Panel2")->Caption().toInt(); };
 
     TPaintCounter counter;
     const auto watchAll = [&](bool on) {
@@ -217,10 +221,10 @@ void TFormBenchmark::clickCell()
         for (const TTaskPair &pair : task.Pairs) {
             // Wrong first, while the previous pair (solved, or none) is still selected: a solved pair's own
             // answer would take no click.
-            const int errors = form.Match().State().ErrorCount;
+            const int errorsBefore = errors();
             const int beforeWrong = counter.Paints;
             timedClick(centreOf(pair.AnswerBox), check ? nullptr : &byKind[Wrong]);
-            QCOMPARE(form.Match().State().ErrorCount, errors + 1);
+            QCOMPARE(errors(), errorsBefore + 1);
             if (check)
                 QVERIFY(counter.Paints > beforeWrong);
             const int before = counter.Paints;
@@ -232,9 +236,9 @@ void TFormBenchmark::clickCell()
             if (check)
                 QVERIFY(counter.Paints > beforeRight);
         }
-        QCOMPARE(form.Match().State().DoneCount, kPairCount);
+        QCOMPARE(done(), kPairCount);
         restarts.push_back(timedClick(restart, nullptr));
-        QCOMPARE(form.Match().State().DoneCount, 0);
+        QCOMPARE(done(), 0);
         if (check) {
             watchAll(false);
             checked = true;

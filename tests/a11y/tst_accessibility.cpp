@@ -644,7 +644,7 @@ void tst_accessibility::pressingACellWorksLikeAClick()
     QVERIFY(expression->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     expression->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     answer->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(m_form->Match().State().DoneCount, 1);
+    QCOMPARE(Iface(Control("Panel1"))->text(QAccessible::Value), QStringLiteral("1"));
     QCOMPARE(answer->text(QAccessible::Description), QStringLiteral("результат, решено"));
     QCOMPARE(QApplication::focusWidget(), focused);
 
@@ -652,12 +652,14 @@ void tst_accessibility::pressingACellWorksLikeAClick()
     QAccessibleInterface *hidden = Iface(Control("GroupBox32"));
     QVERIFY(!hidden->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     hidden->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(m_form->Match().State().SelectedTag, 1);
+    Click(Cell(2, 4)); // still the solved pair's selection, which no answer matches
+    QCOMPARE(Iface(Control("Panel2"))->text(QAccessible::Value), QStringLiteral("1"));
     Click("BitBtn1");
     QAccessibleInterface *covered = Iface(Cell(1, 0));
     QVERIFY(!covered->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     covered->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(m_form->Match().State().SelectedTag, 1);
+    Click(Cell(4, 3)); // the covered expression's answer
+    QCOMPARE(Iface(Control("Panel2"))->text(QAccessible::Value), QStringLiteral("2"));
 }
 
 // A reader's press clicks a button as the keyboard would, without moving the focus; SetFocus focuses it.
@@ -743,7 +745,7 @@ void tst_accessibility::nothingHappenedNothingSaid()
     QCOMPARE(QApplication::focusWidget(), Control("BitBtn2"));
     QTest::keyClick(Control("BitBtn2"), Qt::Key_Space);
     QCoreApplication::processEvents();
-    QCOMPARE(m_form->Match().State().SelectedTag, 1);
+    QCOMPARE(Iface(Control("Panel1"))->text(QAccessible::Value), QStringLiteral("1")); // nothing restarted
     QCOMPARE(AnnouncedCount(notification, QAccessible::ObjectShow), 0);
 }
 

@@ -6,6 +6,7 @@
 // Qt's rasteriser does.
 
 #include "image.h"
+#include "picture.h"
 #include "test_support.h"
 #include "unit1.h"
 
@@ -352,7 +353,7 @@ void TstHiDpi::owl()
 
     const QRect place = DeviceRect(kOwl, m_factor);
     const QImage shown = ShotOf(edition).copy(place);
-    const QImage plain = image->Picture();
+    const QImage plain = ReadPicture(":/pictures/owl.argb");
     const auto drawnAt = [this, place](const QImage &picture) {
         // The picture put into the owl's logical place on a white window at this run's ratio.
         QPixmap window(GrabOf(edAddition).size());

@@ -6,8 +6,10 @@
 #include "application.h"
 #include "bit_btn.h"
 #include "fonts.h"
+#include "group_box.h"
 #include "image.h"
 #include "label.h"
+#include "panel.h"
 #include "screen_fit.h"
 #include "test_support.h"
 #include "unit1.h"
@@ -303,17 +305,18 @@ void TstScaledWindow::clicks()
     const TBoardCell answer = CellOf(1, rlAnswer, 1);
     QCOMPARE(form->childAt(labelPoint(expression.Row, expression.Col))->objectName(), expression.Label);
     QCOMPARE(form->childAt(barePoint(answer.Row, answer.Col))->objectName(), answer.Box);
+    const auto count = [&form](const char *counter) { return form->findChild<TPanel *>(counter)->Caption(); };
+    const auto status = [&form](const QString &box) { return form->findChild<TGroupBox *>(box)->Status(); };
     click(labelPoint(expression.Row, expression.Col));
-    QCOMPARE(form->Match().State().SelectedTag, 1);
     click(barePoint(answer.Row, answer.Col));
-    QCOMPARE(form->Match().State().DoneCount, 1);
-    QVERIFY(form->Match().State().Solved(1, 1));
+    QCOMPARE(count("Panel1"), QString("1"));
+    QCOMPARE(count("Panel2"), QString("0"));
+    QCOMPARE(status(answer.Box), csSolved);
     QCOMPARE(qobject_cast<TLabel *>(form->Control(answer.Label.toStdString()))->Caption(), QString());
 
     QCOMPARE(form->childAt(ScaledPoint(Centre(kTask2Button), factor))->objectName(), QString("BitBtn4"));
     click(ScaledPoint(Centre(kTask2Button), factor));
-    QCOMPARE(form->Match().State().CurrentTask, 2);
-    QCOMPARE(form->Match().State().DoneCount, 0);
+    QCOMPARE(count("Panel1"), QString("0"));
     const int panelWidth = ScaledEdge(8 + 832, factor) - ScaledEdge(8, factor);
     QCOMPARE(form->Control("GB2")->width(), panelWidth);
     QCOMPARE(form->Control("GB1")->width(), 0);
@@ -323,8 +326,8 @@ void TstScaledWindow::clicks()
     const TBoardCell answer2 = CellOf(2, rlAnswer, 4);
     click(barePoint(expression2.Row, expression2.Col));
     click(labelPoint(answer2.Row, answer2.Col));
-    QCOMPARE(form->Match().State().DoneCount, 1);
-    QVERIFY(form->Match().State().Solved(2, 4));
+    QCOMPARE(count("Panel1"), QString("1"));
+    QCOMPARE(status(answer2.Box), csSolved);
 
     click(ScaledPoint(Centre(kHelpButton), factor));
     QCOMPARE(form->Control("GroupBox29")->width(), ScaledEdge(16 + 516, factor) - ScaledEdge(16, factor));

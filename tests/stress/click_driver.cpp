@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -75,6 +76,22 @@ std::vector<QPoint> Targets(const TForm1 &form)
     return targets;
 }
 
+// The count a counter shows, as the pupil reads it.
+int Shown(const TForm1 &form, std::string_view counter)
+{
+    return qobject_cast<const TPanel *>(form.Control(counter))->Caption().toInt();
+}
+
+// The task whose board is shown: its panel is the one of full width.
+int ShownTask(const TForm1 &form)
+{
+    for (int task = 1; task <= kTaskCount; ++task)
+        if (form.Control("GB" + std::to_string(task))->width() > 0)
+            return task;
+    std::fprintf(stderr, "stress_clicks: no task panel is shown\n");
+    std::exit(2);
+}
+
 bool Expect(bool ok, const char *what)
 {
     if (!ok)
@@ -84,9 +101,9 @@ bool Expect(bool ok, const char *what)
 
 // Closes the help box, restarts task 1 and solves it pair by pair, then checks the counters and every solved
 // cell.
-bool SolveTaskOne(TForm1 &form, QWindow *window)
+bool SolveTaskOne(TForm1 &form, const TExerciseSet &set, QWindow *window)
 {
-    const TTaskSheet &task = form.Match().Set().Task(1);
+    const TTaskSheet &task = set.Task(1);
     // With the help box closed this lands on a blank cell, which ignores it.
     QTest::mouseClick(window, Qt::LeftButton, {}, CentreOf(form, "BitBtn2"));
     QTest::mouseClick(window, Qt::LeftButton, {}, CentreOf(form, "BitBtn3"));
@@ -122,22 +139,20 @@ int main(int argc, char **argv)
         return 2;
     }
     const bool addition = std::string_view(argv[1]) == "add";
+    const TExerciseSet &set = addition ? ExerciseSetOf<edAddition>() : ExerciseSetOf<edSubtraction>();
     const long clicks = std::strtol(argv[2], nullptr, 10);
     const unsigned long seed = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1;
 
     // The program's own three steps; only the message loop gets company.
     TApplication application(argv[0]);
     application.Initialize();
-    if (addition)
-        application.CreateForm(Form1, ExerciseSetOf<edAddition>());
-    else
-        application.CreateForm(Form1, ExerciseSetOf<edSubtraction>());
+    application.CreateForm(Form1, set);
 
     bool checked = false;
     long sent = 0;
     long rights = 0;
     long wrongs = 0;
-    TMatchState before;
+    int shownTask = 0;
     QTimer::singleShot(0, Form1, [&] {
         QWindow *window = Form1->windowHandle();
         if (window == nullptr || !QTest::qWaitForWindowExposed(window, kExposeTimeoutMs)) {
@@ -150,22 +165,20 @@ int main(int argc, char **argv)
         std::uniform_int_distribution<int> pickTag(1, kPairCount);
         std::uniform_int_distribution<int> percent(0, 99);
         const auto click = [&](QPoint at, bool twice) {
-            const TMatchState &state = Form1->Match().State();
-            const int done = state.DoneCount, errors = state.ErrorCount;
+            const int done = Shown(*Form1, "Panel1"), errors = Shown(*Form1, "Panel2");
             if (twice)
                 QTest::mouseDClick(window, Qt::LeftButton, {}, at);
             else
                 QTest::mouseClick(window, Qt::LeftButton, {}, at);
-            rights += state.DoneCount > done;
-            wrongs += state.ErrorCount > errors;
+            rights += Shown(*Form1, "Panel1") > done;
+            wrongs += Shown(*Form1, "Panel2") > errors;
             ++sent;
         };
         while (sent < clicks) {
             const int move = percent(random);
             if (move < 30 && sent + 1 < clicks) {
                 // A pupil who knows the answer: an expression, then its own result.
-                const TTaskPair &pair =
-                    Form1->Match().Set().Task(Form1->Match().State().CurrentTask).Pair(pickTag(random));
+                const TTaskPair &pair = set.Task(ShownTask(*Form1)).Pair(pickTag(random));
                 click(CellLabelPoint(pair.ExpressionPos), false);
                 click(CellBarePoint(pair.AnswerPos), false);
             } else {
@@ -173,8 +186,8 @@ int main(int argc, char **argv)
                 click(targets[pickTarget(random)], move >= 95);
             }
         }
-        before = Form1->Match().State();
-        checked = SolveTaskOne(*Form1, window);
+        shownTask = ShownTask(*Form1);
+        checked = SolveTaskOne(*Form1, set, window);
         QTest::mouseClick(window, Qt::LeftButton, {}, CentreOf(*Form1, "BitBtn6"));
     });
 
@@ -182,6 +195,6 @@ int main(int argc, char **argv)
     std::printf(
         "stress_clicks: %s, %ld clicks: %ld right and %ld wrong answers, task %d shown at the end; loop "
         "ended with %d, solved task %s\n",
-        argv[1], sent, rights, wrongs, before.CurrentTask, rc, checked ? "right" : "WRONG");
+        argv[1], sent, rights, wrongs, shownTask, rc, checked ? "right" : "WRONG");
     return rc == 0 && checked && sent == clicks ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 // names, Tags and texts of the cells are the exercise core's, whose own tests pin them.
 
 #include "bit_btn.h"
+#include "form_description.h"
 #include "group_box.h"
 #include "image.h"
 #include "label.h"
@@ -17,8 +18,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <QPainter>
 #include <QtTest>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 Q_DECLARE_METATYPE(TColor)
@@ -176,6 +179,55 @@ QString TextOf(const QWidget *widget)
     if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
         return button->text();
     return {};
+}
+
+// A label drawn on its own onto white, without the boxes behind it: only its text.
+QImage Rendered(TLabel &label)
+{
+    QImage image(label.size(), QImage::Format_RGB32);
+    image.fill(kWhite);
+    label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Lines drawn as a label of the window draws its text: black in the label's font, the first on the ascent,
+// each next one a line spacing lower, at the left or centred in the label's width.
+QImage Drawn(const TLabel &label, const QStringList &lines, bool centred)
+{
+    QImage image(label.size(), QImage::Format_RGB32);
+    image.fill(kWhite);
+    QPainter painter(&image);
+    painter.setFont(label.font());
+    painter.setPen(kBlack);
+    const QFontMetrics metrics(label.font());
+    int baseline = metrics.ascent();
+    for (const QString &line : lines) {
+        const int left = centred ? (label.width() - metrics.horizontalAdvance(line)) / 2 : 0;
+        painter.drawText(left, baseline, line);
+        baseline += metrics.lineSpacing();
+    }
+    return image;
+}
+
+// The text broken greedily between words within width: each paragraph (the text between line breaks)
+// starts a line with its indent, and a line takes the next word whenever the word still fits on it.
+QStringList Wrapped(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QStringList lines;
+    for (const QString &paragraph : text.split(QStringLiteral("\r\n"))) {
+        const QString indent = paragraph.left(paragraph.indexOf(QRegularExpression("\\S")));
+        QString line;
+        for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (line.isEmpty())
+                line = indent + word;
+            else if (metrics.horizontalAdvance(line + ' ' + word) <= width)
+                line += ' ' + word;
+            else
+                lines << std::exchange(line, word);
+        }
+        lines << line;
+    }
+    return lines;
 }
 
 QStringList WidgetChildNames(const QWidget *parent)
@@ -505,11 +557,12 @@ void TstFormLayout::cells()
 
     if (label.isEmpty())
         return;
-    const auto *labelWidget = Find<TLabel>(edition, label);
+    auto *labelWidget = Find<TLabel>(edition, label);
     QVERIFY(labelWidget != nullptr);
     QCOMPARE(labelWidget->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(labelWidget->Caption(), caption);
-    QCOMPARE(labelWidget->Lines(), QStringList{caption});
+    // It draws the caption on one line.
+    QCOMPARE(Rendered(*labelWidget), Drawn(*labelWidget, {caption}, centred));
     QCOMPARE(labelWidget->Centered(), centred);
     QCOMPARE(labelWidget->AutoSize(), !centred);
     QVERIFY(!labelWidget->WordWrap());
@@ -635,21 +688,23 @@ void TstFormLayout::helpText_data()
 void TstFormLayout::helpText()
 {
     // The help text is the two designed paragraphs, broken between words into five lines within 468 px, each
-    // paragraph starting a line with its five-space indent.
+    // paragraph starting a line with its five-space indent. The label is drawn exactly as the text broken
+    // greedily here, so the lines checked below are the ones it shows.
     QFETCH(TEdition, edition);
     QFETCH(QString, name);
 
-    const auto *label = Find<TLabel>(edition, name);
+    auto *label = Find<TLabel>(edition, name);
     QVERIFY(label != nullptr);
     QCOMPARE(label->Caption(), Q(kDesignedHelpText));
     QVERIFY(label->WordWrap());
 
-    const QStringList lines = label->Lines();
+    const QFontMetrics metrics(label->font());
+    const QStringList lines = Wrapped(label->Caption(), metrics, label->width());
+    QCOMPARE(Rendered(*label), Drawn(*label, lines, false));
     QCOMPARE(lines.size(), 5);
     QCOMPARE(label->height(), 5 * 22);
     const QString indent(5, QLatin1Char(' '));
     QVERIFY2(lines.first().startsWith(indent + Q("При выполнении")), qPrintable(lines.first()));
-    const QFontMetrics metrics = label->fontMetrics();
     const auto withoutTrailingSpaces = [](QString line) {
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);
@@ -689,11 +744,11 @@ void TstFormLayout::creditLine()
     // The credit line is one line of text that starts at x 776 and ends before x 1028, 9 px inside the
     // window.
     QFETCH(TEdition, edition);
-    const auto *label = Find<TLabel>(edition, "Label44");
+    auto *label = Find<TLabel>(edition, "Label44");
     QVERIFY(label != nullptr);
     QVERIFY(!label->Caption().trimmed().isEmpty());
     QVERIFY(label->AutoSize());
-    QCOMPARE(label->Lines().size(), 1);
+    QCOMPARE(Rendered(*label), Drawn(*label, {label->Caption()}, false));
     QCOMPARE(label->x(), 776);
     QVERIFY(label->width() > 0);
     QVERIFY2(label->x() + label->width() <= 1028, qPrintable(QString::number(label->width())));
@@ -743,8 +798,9 @@ void TstFormLayout::handlerNames_data()
 
 void TstFormLayout::handlerNames()
 {
-    // The window has exactly the 80 designed handlers: the window's two, one per push button but BitBtn7, and
-    // one for each box and each label of the expression and answer cells of the three boards.
+    // The window has exactly the 80 designed handlers: the window's two, one per push button but BitBtn7
+    // (which shares BitBtn2's), and one for each box and each label of the expression and answer cells of the
+    // three boards.
     QFETCH(TEdition, edition);
     const QStringList cellControls = {
         "GroupBox1",  "Label1",  "GroupBox19", "Label7",  "GroupBox5",  "Label4",  "GroupBox24", "Label12",
@@ -763,13 +819,23 @@ void TstFormLayout::handlerNames()
         expected << control + "Click";
     expected.sort();
 
-    // A window whose handlers share a name is never built; what the list can show is a handler missing, one
-    // too many or one misnamed.
-    QStringList actual;
-    for (const std::string &name : Form(edition).HandlerNames())
-        actual << QString::fromStdString(name);
+    // The window binds each handler its description names, or is never built; what the names can show is a
+    // handler missing, one too many or one misnamed. The window's own are its slots.
+    const TFormDesc window = DescribeForm(SetOf(edition));
+    QStringList actual = {Q(window.OnCreate), Q(window.OnActivate)};
+    for (const TControlDesc &control : DescribeControls(SetOf(edition))) {
+        if (control.OnClick.empty())
+            continue;
+        actual << Q(control.OnClick);
+        QVERIFY2(Find(edition, Q(control.Name)) != nullptr, control.Name.data());
+    }
     actual.sort();
+    actual.removeDuplicates();
     QCOMPARE(actual, expected);
+    for (const QString &handler : actual)
+        if (!handler.startsWith("GroupBox") && !handler.startsWith("Label"))
+            QVERIFY2(Form(edition).metaObject()->indexOfSlot(qPrintable(handler + "()")) >= 0,
+                     qPrintable(handler));
 }
 
 QTEST_MAIN(TstFormLayout)

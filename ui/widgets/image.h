@@ -20,7 +20,6 @@ public:
     explicit TImage(QWidget *parent);
 
     void SetPicture(const QImage &picture, TPictureSource sharper = {});
-    const QImage &Picture() const { return m_picture; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

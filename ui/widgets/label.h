@@ -27,8 +27,6 @@ public:
     bool AutoSize() const { return m_autoSize; }
     bool Centered() const { return m_centered; }
     bool WordWrap() const { return m_wordWrap; }
-    // The lines the text is broken into, as they are drawn.
-    QStringList Lines() const { return m_measurePending ? LinesAt(fontMetrics()) : m_lines; }
     // Measures the text if that waits for the label to be seen and now it can be: a box it lies in has grown.
     void MeasureIfSeen();
 

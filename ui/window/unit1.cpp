@@ -192,15 +192,6 @@ void TForm1::Bind(QWidget *control, std::string_view handlerName)
     }
 }
 
-std::vector<std::string> TForm1::HandlerNames() const
-{
-    std::vector<std::string> names;
-    names.reserve(m_handlers.size());
-    for (const auto &[name, handler] : m_handlers)
-        names.emplace_back(name);
-    return names;
-}
-
 void TForm1::BuildControls(std::span<const TControlDesc> controls)
 {
     m_controls.reserve(m_controls.size() + controls.size());

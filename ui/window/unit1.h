@@ -68,9 +68,6 @@ public:
     void ShowHelp();
     void HideHelp();
 
-    const TMatch &Match() const { return m_match; }
-    // Every handler the window has, by name.
-    std::vector<std::string> HandlerNames() const;
     // The control of that name, or nullptr.
     QWidget *Control(std::string_view name) const;
 
