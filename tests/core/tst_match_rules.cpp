@@ -293,8 +293,7 @@ void TestMatchRules::startTaskWriteOrder_data()
     QTest::addColumn<int>("task");
     QTest::addColumn<QStringList>("log");
     QTest::newRow("add task 2") << int(edAddition) << 2
-                                << QStringList{"task 2",
-                                               "Panel1=0",
+                                << QStringList{"Panel1=0",
                                                "Panel2=0",
                                                "Label18=0,6 + 0,4",
                                                "Label21=1,23 + 5,46",
@@ -321,8 +320,7 @@ void TestMatchRules::startTaskWriteOrder_data()
                                                "GroupBox52=inactive",
                                                "GroupBox54=inactive"};
     QTest::newRow("sub task 3") << int(edSubtraction) << 3
-                                << QStringList{"task 3",
-                                               "Panel1=0",
+                                << QStringList{"Panel1=0",
                                                "Panel2=0",
                                                "Label32=14,930 - 4,220",
                                                "Label35=52,386 - 9,324",
@@ -352,8 +350,8 @@ void TestMatchRules::startTaskWriteOrder_data()
 
 void TestMatchRules::startTaskWriteOrder()
 {
-    // StartTask shows the task, zeroes the counters, writes texts then colours in their fixed order, and
-    // reports every write again on a second start, leaving the other boards alone.
+    // StartTask zeroes the counters, writes texts then colours in their fixed order and then shows the task,
+    // and reports every write again on a second start, leaving the other boards alone.
     QFETCH(int, edition);
     QFETCH(int, task);
     QFETCH(QStringList, log);
@@ -363,11 +361,13 @@ void TestMatchRules::startTaskWriteOrder()
     QVERIFY(Run(match, "start 1; select 1; answer 3,3; select 2; answer 3,4"));
     const TMatchState before = match.State();
 
-    // After the colours, every cell is told it is open, in the same order.
+    // After the colours, every cell is told it is open, in the same order; the task is shown last, when all
+    // it shows is written.
     QStringList full = log;
     for (const QString &entry : log)
         if (entry.startsWith("GroupBox"))
             full << entry.section('=', 0, 0) + ":open";
+    full << QString("task %1").arg(task);
     recorder.Log.clear();
     match.StartTask(task);
     QCOMPARE(recorder.Log, full);
