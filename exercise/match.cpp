@@ -95,7 +95,8 @@ void TMatch::TryAnswer(int task, TCellPos pos)
 
 void TMatch::TryAnswer(TCellRef answer)
 {
-    if (!IsTask(answer.Task) || answer.Role != rlAnswer || !IsTag(answer.Tag))
+    // A hidden task's board takes no clicks.
+    if (answer.Task != m_state.CurrentTask || answer.Role != rlAnswer || !IsTag(answer.Tag))
         return;
     const int task = answer.Task;
     const int tag = answer.Tag;

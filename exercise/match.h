@@ -99,7 +99,8 @@ public:
 
     void StartTask(int task);
     void SelectExpression(int tag);
-    // An answer cell of the shown task, as the window holds it: no look-up on the way.
+    // An answer cell, as the window holds it: no look-up on the way. Only the shown task's board can be
+    // clicked, so an answer of a hidden task changes and reports nothing, like any click the rules ignore.
     void TryAnswer(TCellRef answer);
     // The same, by the cell's position on its board.
     void TryAnswer(int task, TCellPos pos);
