@@ -50,8 +50,6 @@ void TMatch::StartTask(int task)
     if (!IsTask(task))
         return;
     m_state.CurrentTask = task;
-    if (m_observer)
-        m_observer->TaskShown(task);
     ClearScore();
     TaskAnswers(task).fill(csOpen);
 
@@ -71,6 +69,10 @@ void TMatch::StartTask(int task)
         ReportStatus({task, rlExpression, pair.Tag});
     for (const TCellPos pos : kAnswerBoardOrder)
         ReportStatus({task, rlAnswer, answerAt(pos).Tag});
+    // Shown last, once every cell and counter holds the new run: what the window reports as coming into
+    // sight is then what it shows. Nothing is painted in between, so the pupil sees the same.
+    if (m_observer)
+        m_observer->TaskShown(task);
 }
 
 void TMatch::SelectExpression(int tag)
@@ -93,7 +95,8 @@ void TMatch::TryAnswer(int task, TCellPos pos)
 
 void TMatch::TryAnswer(TCellRef answer)
 {
-    if (!IsTask(answer.Task) || answer.Role != rlAnswer || !IsTag(answer.Tag))
+    // A hidden task's board takes no clicks.
+    if (answer.Task != m_state.CurrentTask || answer.Role != rlAnswer || !IsTag(answer.Tag))
         return;
     const int task = answer.Task;
     const int tag = answer.Tag;

@@ -4,8 +4,10 @@
 // The rules of the exercise. The pupil clicks an expression, which only remembers its Tag, then an answer: an
 // equal Tag solves the pair (both cells go empty and swap colours), any other counts as wrong (the answer
 // goes red). Once solved, a pair's two cells ignore clicks until its task is started again, so each pair
-// counts once. TMatch keeps the state and reports every change, in the order it happens, to a
-// TMatchObserver, which is how the window learns what to show and what each cell means.
+// counts once. TMatch keeps the state and reports every write to a TMatchObserver, which is how the window
+// learns what to show and what each cell means. A report comes once its state is stored and the cell looks
+// as it says, so an observer that reads the cells then finds them whole: a cell's status after its caption
+// and colour, a task as shown after all its cells and both counters are written.
 
 #include "exercise_set.h"
 
@@ -70,6 +72,7 @@ class TMatchObserver
 {
 public:
     virtual ~TMatchObserver() = default;
+    // The last report of a task start: its cells and the counters already hold the new run.
     virtual void TaskShown(int task) = 0;
     virtual void CounterChanged(TCounter counter, const std::string &text) = 0;
     virtual void CellCaptionChanged(TCellRef cell, std::string_view caption) = 0;
@@ -96,7 +99,8 @@ public:
 
     void StartTask(int task);
     void SelectExpression(int tag);
-    // An answer cell of the shown task, as the window holds it: no look-up on the way.
+    // An answer cell, as the window holds it: no look-up on the way. Only the shown task's board can be
+    // clicked, so an answer of a hidden task changes and reports nothing, like any click the rules ignore.
     void TryAnswer(TCellRef answer);
     // The same, by the cell's position on its board.
     void TryAnswer(int task, TCellPos pos);

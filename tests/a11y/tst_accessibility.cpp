@@ -21,6 +21,7 @@
 #include <memory>
 #include <QAccessible>
 #include <QApplication>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QTest>
 #include <vector>
@@ -72,6 +73,9 @@ struct TAnnouncement
     QPointer<QObject> Object;
     QAccessible::Event Type;
     QString Text; // the name, the description or the text that the event is about
+    // What the interface said of itself while the event was sent, whatever the event is about.
+    QString Name;
+    QString Description;
 };
 
 std::vector<TAnnouncement> g_announced;
@@ -79,8 +83,12 @@ std::vector<TAnnouncement> g_announced;
 void Record(QAccessibleEvent *event)
 {
     QString text;
+    QString name;
+    QString description;
     QAccessibleInterface *iface = event->accessibleInterface();
     if (iface != nullptr) {
+        name = iface->text(QAccessible::Name);
+        description = iface->text(QAccessible::Description);
         if (event->type() == QAccessible::DescriptionChanged)
             text = iface->text(QAccessible::Description);
         else if (event->type() == QAccessible::NameChanged || event->type() == QAccessible::ObjectShow)
@@ -88,7 +96,7 @@ void Record(QAccessibleEvent *event)
         else if (event->type() == QAccessible::TextUpdated && iface->textInterface() != nullptr)
             text = iface->textInterface()->text(0, iface->textInterface()->characterCount());
     }
-    g_announced.push_back({event->object(), event->type(), text});
+    g_announced.push_back({event->object(), event->type(), text, name, description});
 }
 
 // A reader listening, as the bridge tells the program, with every event going to Record instead of the
@@ -178,6 +186,7 @@ private slots:
     void buttonsAreNamedByTheirCaption();
     void zeroWidthAndCoveredControlsAreNotShowing();
     void switchingTasksShowsOnlyTheNewBoard();
+    void returningToAPlayedTaskSaysOnlyItsNewTexts();
     void startUpCorrectsWhatTheToolkitReportsShown();
     void announcementsStartWhenAReaderComes();
     void hitTestingFindsWhatCanBeSeen();
@@ -591,6 +600,53 @@ void tst_accessibility::switchingTasksShowsOnlyTheNewBoard()
     QCOMPARE(AnnouncedCount(Control("BitBtn7"), QAccessible::ObjectShow), 0);
     QCOMPARE(AnnouncedCount(Control("Label31"), QAccessible::ObjectShow), 0);
     QCOMPARE(Iface(Control("GB2"))->childCount(), int(std::size(kTask1Cells)) + 1); // and its help box
+}
+
+// Back on a task played before, every event on its cells carries what the cell shows after the start, the
+// events that bring the board into sight too: no solved or wrong cell of the last run is ever said.
+void tst_accessibility::returningToAPlayedTaskSaysOnlyItsNewTexts()
+{
+    Open(edAddition);
+    Click("BitBtn4");
+    Click("GroupBox32"); // task 2's expression of pair 1, at 0,0
+    Click("GroupBox52"); // its answer, at 4,3: solved
+    Click("GroupBox50"); // pair 2's answer, at 3,4: wrong
+    QCOMPARE(Iface(Control("GroupBox32"))->text(QAccessible::Description),
+             QStringLiteral("выражение, решено"));
+    QCOMPARE(Iface(Control("GroupBox50"))->text(QAccessible::Description),
+             QStringLiteral("результат, ошибка"));
+    Click("BitBtn3");
+    QCoreApplication::processEvents();
+    g_announced.clear();
+    Click("BitBtn4");
+    QCoreApplication::processEvents();
+
+    QAccessibleInterface *board = Iface(Control("GB2"));
+    int cells = 0;
+    for (int i = 0; i < board->childCount(); ++i) {
+        QAccessibleInterface *cell = board->child(i);
+        if (cell->role() != QAccessible::PushButton)
+            continue;
+        ++cells;
+        QObject *box = cell->object();
+        const QString name = cell->text(QAccessible::Name);
+        const QString description = cell->text(QAccessible::Description);
+        const QString where = box->objectName();
+        QVERIFY2(!name.isEmpty(), qPrintable(where));
+        QVERIFY2(description == "выражение" || description == "результат", qPrintable(where));
+        QCOMPARE(AnnouncedCount(box, QAccessible::ObjectShow), 1);
+        for (const TAnnouncement &announcement : g_announced) {
+            if (announcement.Object != box)
+                continue;
+            QVERIFY2(
+                announcement.Name == name && announcement.Description == description,
+                qPrintable(QString("%1: event %2 sent with \"%3\", \"%4\"; it shows \"%5\", \"%6\"")
+                               .arg(where)
+                               .arg(QMetaEnum::fromType<QAccessible::Event>().valueToKey(announcement.Type))
+                               .arg(announcement.Name, announcement.Description, name, description)));
+        }
+    }
+    QCOMPARE(cells, int(std::size(kTask1Cells)));
 }
 
 // Right after the window appears, exactly the controls nobody can see are reported hidden again.

@@ -193,6 +193,18 @@ TCellStatus StatusOf(TCellLook look)
     return look == lkSolved ? csSolved : look == lkWrong ? csWrong : csOpen;
 }
 
+// The scenarios shared with the window's test, then those only the match itself can be given.
+const std::vector<TRulesScenario> &Scenarios()
+{
+    static const std::vector<TRulesScenario> all = [] {
+        std::vector<TRulesScenario> scenarios = RulesScenarios();
+        const std::vector<TRulesScenario> &coreOnly = CoreOnlyRulesScenarios();
+        scenarios.insert(scenarios.end(), coreOnly.begin(), coreOnly.end());
+        return scenarios;
+    }();
+    return all;
+}
+
 // A match refers to its set, so it takes no temporary one.
 static_assert(std::is_constructible_v<TMatch, const TExerciseSet &>);
 static_assert(!std::is_constructible_v<TMatch, TExerciseSet>);
@@ -220,7 +232,7 @@ private slots:
 void TestMatchRules::rules_data()
 {
     QTest::addColumn<int>("scenario");
-    const std::vector<TRulesScenario> &scenarios = RulesScenarios();
+    const std::vector<TRulesScenario> &scenarios = Scenarios();
     for (std::size_t i = 0; i < scenarios.size(); ++i)
         QTest::newRow(scenarios[i].Name) << static_cast<int>(i);
 }
@@ -230,7 +242,7 @@ void TestMatchRules::rules()
     // Each click changes exactly the cells, selection and counters the rules name, and nothing else; the
     // status a cell is told agrees with the match's state.
     QFETCH(int, scenario);
-    const TRulesScenario &played = RulesScenarios().at(static_cast<std::size_t>(scenario));
+    const TRulesScenario &played = Scenarios().at(static_cast<std::size_t>(scenario));
     const QString script = QString::fromStdString(played.Script);
     const TExerciseSet &set = SetOf(played.Edition);
 
@@ -293,8 +305,7 @@ void TestMatchRules::startTaskWriteOrder_data()
     QTest::addColumn<int>("task");
     QTest::addColumn<QStringList>("log");
     QTest::newRow("add task 2") << int(edAddition) << 2
-                                << QStringList{"task 2",
-                                               "Panel1=0",
+                                << QStringList{"Panel1=0",
                                                "Panel2=0",
                                                "Label18=0,6 + 0,4",
                                                "Label21=1,23 + 5,46",
@@ -321,8 +332,7 @@ void TestMatchRules::startTaskWriteOrder_data()
                                                "GroupBox52=inactive",
                                                "GroupBox54=inactive"};
     QTest::newRow("sub task 3") << int(edSubtraction) << 3
-                                << QStringList{"task 3",
-                                               "Panel1=0",
+                                << QStringList{"Panel1=0",
                                                "Panel2=0",
                                                "Label32=14,930 - 4,220",
                                                "Label35=52,386 - 9,324",
@@ -352,8 +362,8 @@ void TestMatchRules::startTaskWriteOrder_data()
 
 void TestMatchRules::startTaskWriteOrder()
 {
-    // StartTask shows the task, zeroes the counters, writes texts then colours in their fixed order, and
-    // reports every write again on a second start, leaving the other boards alone.
+    // StartTask zeroes the counters, writes texts then colours in their fixed order and then shows the task,
+    // and reports every write again on a second start, leaving the other boards alone.
     QFETCH(int, edition);
     QFETCH(int, task);
     QFETCH(QStringList, log);
@@ -363,11 +373,13 @@ void TestMatchRules::startTaskWriteOrder()
     QVERIFY(Run(match, "start 1; select 1; answer 3,3; select 2; answer 3,4"));
     const TMatchState before = match.State();
 
-    // After the colours, every cell is told it is open, in the same order.
+    // After the colours, every cell is told it is open, in the same order; the task is shown last, when all
+    // it shows is written.
     QStringList full = log;
     for (const QString &entry : log)
         if (entry.startsWith("GroupBox"))
             full << entry.section('=', 0, 0) + ":open";
+    full << QString("task %1").arg(task);
     recorder.Log.clear();
     match.StartTask(task);
     QCOMPARE(recorder.Log, full);
@@ -438,6 +450,8 @@ void TestMatchRules::callsOutsideTheBoardChangeNothing_data()
     QTest::newRow("answer left of the board") << "answer 3,-1";
     QTest::newRow("answer in task 0") << "answer 3,3 in 0";
     QTest::newRow("answer in task 4") << "answer 3,3 in 4";
+    QTest::newRow("right answer in hidden task 2") << "answer 4,3 in 2";
+    QTest::newRow("wrong answer in hidden task 3") << "answer 3,3 in 3";
     QTest::newRow("start task 0") << "start 0";
     QTest::newRow("start task 4") << "start 4";
     QTest::newRow("select tag 0") << "select 0";

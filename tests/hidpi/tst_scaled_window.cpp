@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window built smaller than designed, for a screen too small for it: the factor that fits a screen, and
 // the window at a chosen factor, on Qt's offscreen platform. CTest runs it at QT_SCALE_FACTOR 1 and 2, so
-// that the owl is seen chosen by the factor times the screen's density.
+// that the owl is seen chosen by the factor times the screen's density, and at font resolutions of 96, 120
+// and 144 dots per inch (QT_FONT_DPI with Qt's own scaling off, as a desktop's font setting gives them).
 
 #include "application.h"
 #include "bit_btn.h"
@@ -15,9 +16,12 @@
 #include "unit1.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -71,6 +75,27 @@ void AddFactorRows(bool withEditions)
     }
 }
 
+// The factors above and 1 : 1, where the fonts are sized in whole pixels.
+void AddFactorRowsWithOneToOne()
+{
+    AddEditionColumn();
+    QTest::addColumn<qreal>("factor");
+    for (const qreal factor : {1.0, 553.0 / 573, 0.75, 0.55})
+        for (const TEdition edition : kEditions)
+            QTest::addRow("%s at %.3f", EditionName(edition), factor) << edition << factor;
+}
+
+// The window of that edition built at the factor, with all its controls, shown.
+std::unique_ptr<TForm1> Shown(TEdition edition, qreal factor)
+{
+    auto form = std::make_unique<TForm1>(SetOf(edition), factor);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return nullptr;
+    form->BuildAfterFirstFrame();
+    return form;
+}
+
 int DifferingPixels(const QImage &a, const QImage &b, int tolerance)
 {
     int differing = 0;
@@ -107,21 +132,36 @@ private slots:
     void clicks();
     void owl_data() { AddFactorRows(false); }
     void owl();
-
-private:
-    // The window of that edition built at the factor, with all its controls, shown.
-    std::unique_ptr<TForm1> Shown(TEdition edition, qreal factor);
+    void sameAtEveryFontDpi_data() { AddFactorRowsWithOneToOne(); }
+    void sameAtEveryFontDpi();
 };
 
-std::unique_ptr<TForm1> TstScaledWindow::Shown(TEdition edition, qreal factor)
+namespace {
+
+// What the window of that edition built at the factor draws, or a null image if it never showed.
+QImage Drawn(TEdition edition, qreal factor)
 {
-    auto form = std::make_unique<TForm1>(SetOf(edition), factor);
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get()))
-        return nullptr;
-    form->BuildAfterFirstFrame();
-    return form;
+    const auto form = Shown(edition, factor);
+    return form ? form->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
 }
+
+// The window as drawn by this program run again at 96 dots per inch, which writes it as a PNG.
+QImage DrawnAt96Dpi(TEdition edition, qreal factor)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_FONT_DPI", "96");
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--drawn", EditionName(edition), QString::number(factor, 'g', 17)});
+    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit ||
+        program.exitCode() != 0)
+        return {};
+    return QImage::fromData(program.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
 
 void TstScaledWindow::fitFactor_data()
 {
@@ -207,16 +247,18 @@ void TstScaledWindow::fonts()
     for (const TControlDesc &desc : DescribeControls(SetOf(edition))) {
         if (!desc.Font)
             continue;
-        const QFont font = form->Control(desc.Name)->font();
+        QWidget *control = form->Control(desc.Name);
+        const QFont font = control->font();
         const QFont designed = FontOf(*desc.Font);
         const QString name = QString::fromUtf8(desc.Name.data(), static_cast<qsizetype>(desc.Name.size()));
         QCOMPARE(font.family(), designed.family());
         QCOMPARE(font.italic(), designed.italic());
-        const qreal points = FontSpecOf(*desc.Font).Height * factor * 0.75;
+        // A point is the screen's logical DPI over 72 pixels: that of the control, on which it is drawn.
+        const qreal points = FontSpecOf(*desc.Font).Height * factor * 72 / control->logicalDpiY();
         QVERIFY2(qAbs(font.pointSizeF() - points) < 1e-9,
                  qPrintable(QString("%1: %2 pt, expected %3").arg(name).arg(font.pointSizeF()).arg(points)));
-        const qreal height = QFontMetricsF(font).height();
-        const qreal designedHeight = QFontMetricsF(designed).height();
+        const qreal height = QFontMetricsF(font, control).height();
+        const qreal designedHeight = QFontMetricsF(designed, control).height();
         QVERIFY2(
             qAbs(height - designedHeight * factor) <= 1,
             qPrintable(
@@ -243,7 +285,7 @@ void TstScaledWindow::textsFitTheirControls()
                 const auto *label = qobject_cast<const TLabel *>(form->Control(labelName));
                 QVERIFY(box != nullptr && label != nullptr);
                 QCOMPARE(label->parentWidget(), box);
-                const QFontMetrics metrics(label->font());
+                const QFontMetrics metrics = label->fontMetrics();
                 const int advance = metrics.horizontalAdvance(label->Caption());
                 const int left = label->x() + (label->Centered() ? (label->width() - advance) / 2 : 0);
                 const QString where = QString("%1 \"%2\": text from %3 to %4 and %5 to %6 in a cell %7 x %8")
@@ -262,7 +304,7 @@ void TstScaledWindow::textsFitTheirControls()
 
     for (const char *name : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6"}) {
         const auto *button = qobject_cast<const QPushButton *>(form->Control(name));
-        const QFontMetrics metrics(button->font());
+        const QFontMetrics metrics = button->fontMetrics();
         QVERIFY2(metrics.horizontalAdvance(button->text()) + 2 < button->width() &&
                      metrics.height() <= button->height(),
                  name);
@@ -270,8 +312,7 @@ void TstScaledWindow::textsFitTheirControls()
     for (const char *name : {"Label13", "Label16", "Label17"}) {
         const auto *label = qobject_cast<const TLabel *>(form->Control(name));
         const QWidget *group = label->parentWidget();
-        QVERIFY2(label->x() + QFontMetrics(label->font()).horizontalAdvance(label->Caption()) <
-                     group->width(),
+        QVERIFY2(label->x() + label->fontMetrics().horizontalAdvance(label->Caption()) < group->width(),
                  name);
     }
     const auto *credit = qobject_cast<const TLabel *>(form->Control("Label44"));
@@ -378,5 +419,44 @@ void TstScaledWindow::owl()
                             .arg(fromOther)));
 }
 
-QTEST_MAIN(TstScaledWindow)
+void TstScaledWindow::sameAtEveryFontDpi()
+{
+    // Whatever resolution the desktop gives fonts, the window is drawn in the same pixels as at 96 dots per
+    // inch, built smaller or not: its texts are sized in pixels, as its places are.
+    QFETCH(TEdition, edition);
+    QFETCH(qreal, factor);
+    if (qEnvironmentVariableIsSet("QT_FONT_DPI"))
+        QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()),
+                 qEnvironmentVariableIntValue("QT_FONT_DPI"));
+    const QImage shown = Drawn(edition, factor);
+    const QImage at96 = DrawnAt96Dpi(edition, factor);
+    QVERIFY(!shown.isNull());
+    QVERIFY2(!at96.isNull(), "the window at 96 dots per inch was not drawn");
+    QCOMPARE(shown.size(), at96.size());
+    const int differing = DifferingPixels(shown, at96, 0);
+    QVERIFY2(differing == 0, qPrintable(QString("%1 of %2 pixels differ from the window at 96 dots per inch")
+                                            .arg(differing)
+                                            .arg(shown.width() * shown.height())));
+}
+
+// "--drawn EDITION FACTOR" writes what the window draws to standard output as a PNG, for a test run at
+// another font resolution to compare with; otherwise the tests run.
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && std::strcmp(argv[1], "--drawn") == 0) {
+        QApplication application(argc, argv);
+        // As the tests have it.
+        application.setAttribute(Qt::AA_Use96Dpi, true);
+        const TEdition edition =
+            std::strcmp(argv[2], EditionName(edSubtraction)) == 0 ? edSubtraction : edAddition;
+        const QImage drawn = Drawn(edition, QString::fromLatin1(argv[3]).toDouble());
+        QFile out;
+        return !drawn.isNull() && out.open(stdout, QIODevice::WriteOnly) && drawn.save(&out, "PNG") ? 0 : 1;
+    }
+    QApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    TstScaledWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_scaled_window.moc"

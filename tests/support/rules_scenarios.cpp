@@ -354,6 +354,40 @@ std::vector<TRulesScenario> MakeScenarios()
     };
 }
 
+std::vector<TRulesScenario> MakeCoreOnlyScenarios()
+{
+    // An answer of a hidden task does nothing at all, as a click the rules ignore: no count, no colour, no
+    // text, and the shown task's selection stays. Task 2's answers of Tags 1 and 2 stand at (4,3) and (3,4),
+    // task 3's of Tag 1 at (3,4).
+    return {
+        {"add, task 1 shown: the right answer of task 2, never started, is ignored",
+         edAddition,
+         "start 1; select 1; answer 4,3 in 2",
+         {.Task = 1, .Selected = 1, .Done = 0, .Errors = 0},
+         {Shows(2, rlExpression, 1, {}), Shows(2, rlAnswer, 1, {})}},
+        {"add, task 1 shown: a wrong answer of task 3 is ignored",
+         edAddition,
+         "start 1; select 2; answer 3,4 in 3",
+         {.Task = 1, .Selected = 2, .Done = 0, .Errors = 0},
+         {Shows(3, rlAnswer, 1, {})}},
+        {"sub, task 1 shown after task 2: task 2's answers, right and wrong, are ignored",
+         edSubtraction,
+         "start 2; start 1; select 1; answer 4,3 in 2; answer 3,4 in 2",
+         {.Task = 1, .Selected = 1, .Done = 0, .Errors = 0},
+         {Shows(2, rlExpression, 1, {}), Shows(2, rlAnswer, 1, {}), Shows(2, rlAnswer, 2, {})}},
+        {"add, task 1 shown after task 2: task 2's red answer stays red under its pair's selection",
+         edAddition,
+         "start 2; select 2; answer 4,3; start 1; select 1; answer 4,3 in 2",
+         {.Task = 1, .Selected = 1, .Done = 0, .Errors = 0},
+         Wrong(2, 1, "1")},
+        {"add, task 2 shown: an answer named with the shown task counts as clicked",
+         edAddition,
+         "start 2; select 1; answer 4,3 in 2",
+         {.Task = 2, .Selected = 1, .Done = 1, .Errors = 0},
+         Solved(2, {1})},
+    };
+}
+
 } // namespace
 
 std::optional<std::vector<TRulesStep>> ParseRulesScript(std::string_view script)
@@ -371,6 +405,12 @@ std::optional<std::vector<TRulesStep>> ParseRulesScript(std::string_view script)
 const std::vector<TRulesScenario> &RulesScenarios()
 {
     static const std::vector<TRulesScenario> scenarios = MakeScenarios();
+    return scenarios;
+}
+
+const std::vector<TRulesScenario> &CoreOnlyRulesScenarios()
+{
+    static const std::vector<TRulesScenario> scenarios = MakeCoreOnlyScenarios();
     return scenarios;
 }
 

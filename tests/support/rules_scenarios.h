@@ -83,6 +83,9 @@ struct TRulesScenario
 };
 
 const std::vector<TRulesScenario> &RulesScenarios();
+// Scenarios with steps that no click makes ("answer R,C in N" for a hidden task), played by the core's test
+// alone: the window offers no way to them.
+const std::vector<TRulesScenario> &CoreOnlyRulesScenarios();
 
 // Whether the task has been started by the end of the scenario, by the script or by the window's start-up.
 // A task never started still shows the captions the window was designed with.

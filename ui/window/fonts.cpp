@@ -5,7 +5,10 @@
 #include <map>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -90,6 +93,15 @@ QString ResolveFace(const TFontSpec &design)
     return family;
 }
 
+// The resolution at which the font engine turns the window's points into pixels: the screen's logical DPI,
+// as the window's controls report it (rounded), which a desktop's font setting changes (QT_FONT_DPI,
+// Xft.dpi).
+int FontDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
 // The family the face (design family and style) resolves to; the sizes share it.
 QString ResolvedFamily(const TFontSpec &design)
 {
@@ -105,21 +117,23 @@ QString ResolvedFamily(const TFontSpec &design)
 
 const QFont &FontOf(TFontId id, qreal scale)
 {
-    // Keyed by the id itself and the scale, so that a font added to the design needs nothing here.
-    static std::map<std::pair<TFontId, qreal>, QFont> fonts;
-    if (const auto found = fonts.find({id, scale}); found != fonts.end())
+    // Keyed by the id itself, the scale and the resolution, so that a font added to the design needs nothing
+    // here.
+    static std::map<std::tuple<TFontId, qreal, int>, QFont> fonts;
+    const int dpi = scale == 1 ? 0 : FontDpi();
+    if (const auto found = fonts.find({id, scale, dpi}); found != fonts.end())
         return found->second;
     const TFontSpec design = FontSpecOf(id);
     QFont font(ResolvedFamily(design));
-    // A pixel size is whole, a point size need not be: the design's pixels are at 96 dots per inch, where a
-    // point is 4/3 of a pixel.
+    // A pixel size is whole, a point size need not be, so the scaled height is given in the points that make
+    // those pixels at the resolution the engine draws at: the same pixels whatever the desktop's font DPI.
     if (scale == 1)
         font.setPixelSize(design.Height);
     else
-        font.setPointSizeF(design.Height * scale * 72 / 96);
+        font.setPointSizeF(design.Height * scale * 72 / dpi);
     font.setItalic(design.Italic);
     font.setWeight(QFont::Normal);
     // Whole-pixel advances, so that texts are exactly as wide as the layout expects.
     font.setHintingPreference(QFont::PreferFullHinting);
-    return fonts.emplace(std::pair{id, scale}, font).first->second;
+    return fonts.emplace(std::tuple{id, scale, dpi}, font).first->second;
 }
