@@ -47,6 +47,18 @@ def inside(rect, area):
     return x >= ax and y >= ay and x + w <= ax + aw and y + h <= ay + ah
 
 
+def shown_text(view, rect):
+    """The pixels of the text a counter shows, cut to the text's own bounds: the same for the same text in
+    either counter at one scale, though the window built smaller may place the two a pixel apart."""
+    (x0, y0), (x1, y1) = view._at(rect[0] + 4, rect[1] + 4), view._at(rect[0] + rect[2] - 5, rect[1] + rect[3] - 5)
+    ink = [(x, y) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1) if view.img.pixel(x, y) != kvarn_x.WHITE]
+    if not ink:
+        return None
+    left, right = min(x for x, _ in ink), max(x for x, _ in ink)
+    top, bottom = min(y for _, y in ink), max(y for _, y in ink)
+    return view.img.region(left, top, right, bottom), right - left
+
+
 def wm_name():
     return os.environ.get("WITH_X_WM", "openbox")
 
@@ -103,7 +115,8 @@ class ScreenChangeChecks:
         seen = app.wait_view(lambda img: kvarn_x.check_cells(img, fills, texts) or (
             None if kvarn_x.counter_image(img, kvarn_x.PANEL_ERRORS) != zero else "\"ошибки\" still shows 0"),
             "after the wrong answer")
-        one = kvarn_x.counter_image(seen, kvarn_x.PANEL_ERRORS)
+        one = shown_text(ScaledView(seen, 1), kvarn_x.PANEL_ERRORS)
+        zero = shown_text(ScaledView(first, 1), kvarn_x.PANEL_DONE)
 
         # Each step: the screen's size, the pair whose expression is selected when the screen changes (its
         # answer is clicked on the new screen), the count of right answers before it.
@@ -121,8 +134,8 @@ class ScreenChangeChecks:
                   % (wm_name(), *size, area, factor, scaled(cw, factor), scaled(ch, factor), outer), flush=True)
 
             def counters(img, done_now):
-                shown_done = kvarn_x.counter_image(img, kvarn_x.PANEL_DONE)
-                shown_errors = kvarn_x.counter_image(img, kvarn_x.PANEL_ERRORS)
+                shown_done = shown_text(img, kvarn_x.PANEL_DONE)
+                shown_errors = shown_text(img, kvarn_x.PANEL_ERRORS)
                 if factor == 1:
                     if shown_errors != one:
                         return "\"ошибки\" does not show 1"

@@ -24,12 +24,16 @@ public:
         if (watched != m_window)
             return false;
         constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+        // The window's own size is its fixed size now, which changes when it is built for another screen.
         const QSize ownSize = m_window->minimumSize();
+        if (ownSize != m_keeper.FixedSize())
+            m_keeper.FixedSizeChanged(ownSize);
         const bool hasOwnSize = m_window->size() == ownSize;
         // Only a move tells where the window stands: the toolkit reports a resize with the place it last
         // knew, which awesome changes right after.
         if (event->type() == QEvent::Move &&
-            m_placeKeeper.Seen(m_window->pos(), m_window->geometry().topLeft(), hasOwnSize)) {
+            m_placeKeeper.Seen(m_window->pos(), m_window->geometry().topLeft(), hasOwnSize,
+                               !(m_window->windowState() & (enlarged | Qt::WindowMinimized)))) {
             AskNormalState(m_window);
             AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
         }
@@ -78,10 +82,16 @@ bool TPlaceKeeper::StateTaken(QPoint clientPlace, bool ownSize)
     return true;
 }
 
-bool TPlaceKeeper::Seen(QPoint framePlace, QPoint clientPlace, bool ownSize)
+bool TPlaceKeeper::Seen(QPoint framePlace, QPoint clientPlace, bool ownSize, bool normalState)
 {
-    if (!m_clientPlace && framePlace == m_framePlace && clientPlace != framePlace)
+    // Framed (the toolkit knows the frame's margins only then) and as the window is meant to be: where it
+    // stands now is its own place, which a state refused later returns it to. Not while it is on its way
+    // back, when the toolkit's margins may still be those of the full screen.
+    if (!m_returning && ownSize && normalState && clientPlace != framePlace) {
+        m_framePlace = framePlace;
         m_clientPlace = clientPlace;
+        return false;
+    }
     if (!m_returning || !ownSize)
         return false;
     if (Back(clientPlace, ownSize)) {
@@ -104,6 +114,12 @@ bool TFixedSizeKeeper::AskBack(QSize size)
         return false;
     m_asked = true;
     return true;
+}
+
+void TFixedSizeKeeper::FixedSizeChanged(QSize fixedSize)
+{
+    m_fixedSize = fixedSize;
+    m_asked = false;
 }
 
 void KeepFixedSize(QWidget *window)

@@ -20,6 +20,10 @@ public:
 
     // The window now has this size: whether to ask for the fixed size back.
     bool AskBack(QSize size);
+    // The program gave the window another fixed size (built again for another screen): the size to keep
+    // from now on, with nothing asked yet.
+    void FixedSizeChanged(QSize fixedSize);
+    QSize FixedSize() const { return m_fixedSize; }
 
 private:
     QSize m_fixedSize;
@@ -28,8 +32,10 @@ private:
 
 // A window at a place of its own, which a window manager may leave elsewhere when it gives the window a state
 // the program refuses (maximised, full screen), and without its frame while in full screen. The place is
-// given as the frame's; once the window has been shown framed there, its client area's place is known too,
-// by which the window is seen back: the toolkit's frame margins may still be those of the full screen then.
+// given as the frame's: the one it is first shown at, and then wherever the pupil, the window manager or the
+// program moves it while it is framed, at its own size and in no state. With the frame's place its client
+// area's is known too, by which the window is seen back: the toolkit's frame margins may still be those of
+// the full screen then.
 // The place is asked back with the state, and once more should the window be seen elsewhere at its own size
 // afterwards. A state taken again while the window is not back is not refused again, so that a window
 // manager that insists is not answered for ever.
@@ -42,8 +48,9 @@ public:
     // with its own size or not: whether to ask for its own state and place back.
     bool StateTaken(QPoint clientPlace, bool ownSize);
     // The window is shown with its frame at framePlace and its client area at clientPlace, with its own size
-    // or not: whether to ask for its place back once more.
-    bool Seen(QPoint framePlace, QPoint clientPlace, bool ownSize);
+    // or not, in the normal state (none of maximised, full screen, minimised) or not: whether to ask for its
+    // place back once more.
+    bool Seen(QPoint framePlace, QPoint clientPlace, bool ownSize, bool normalState);
     QPoint FramePlace() const { return m_framePlace; }
     std::optional<QPoint> ClientPlace() const { return m_clientPlace; }
 
