@@ -9,6 +9,7 @@
 #include "fixed_frame.h"
 #include "screen_fit.h"
 
+#include <algorithm>
 #include <optional>
 #include <QtTest>
 #include <sys/stat.h>
@@ -334,16 +335,15 @@ void TstPlatform::quietToolkitMessages()
 }
 
 // One step of what the window manager does with the window and what the program answers: a move of the
-// window ("seen") or a state the program refuses ("state"). A move is seen framed (the toolkit knows the
-// frame's margins) and in the normal state unless the step says otherwise.
+// window ("seen"), the window standing still after a move, framed, at its own size and in no state
+// ("settled"), another size given to it ("size"), a state the program refuses ("state"), or a move the
+// program makes itself ("placed").
 struct TPlaceStep
 {
     QString Kind;
     QPoint ClientPlace;
     bool OwnSize = true;
     bool Asked = false;
-    bool Framed = true;
-    bool Normal = true;
 };
 
 void TstPlatform::placeKeeper_data()
@@ -359,29 +359,41 @@ void TstPlatform::placeKeeper_data()
     const auto state = [](QPoint place, bool ownSize, bool asked) {
         return TPlaceStep{QStringLiteral("state"), place, ownSize, asked};
     };
-    const auto unframed = [](QPoint place) {
-        return TPlaceStep{QStringLiteral("seen"), place, true, false, false};
-    };
-    const auto enlarged = [](QPoint place) {
-        return TPlaceStep{QStringLiteral("seen"), place, true, false, true, false};
-    };
+    const auto settled = [](QPoint place) { return TPlaceStep{QStringLiteral("settled"), place}; };
+    const auto sizeTaken = [] { return TPlaceStep{QStringLiteral("size"), QPoint()}; };
+    const auto placed = [](QPoint place) { return TPlaceStep{QStringLiteral("placed"), place}; };
     QTest::newRow("moved by the pupil: left where it is, its place from now on")
-        << QList<TPlaceStep>{seen(client, true, false), seen(corner, true, false)} << corner;
+        << QList<TPlaceStep>{seen(client, true, false), seen(corner, true, false), settled(corner)} << corner;
     QTest::newRow("moved, then a state refused: back to where it was moved to")
         << QList<TPlaceStep>{seen(client, true, false), seen(dragged, true, false),
-                             state(corner, false, true), seen(client, true, true), seen(dragged, true, false)}
+                             settled(dragged),          state(corner, false, true),
+                             seen(client, true, true),  seen(dragged, true, false)}
         << dragged;
-    QTest::newRow("moved again after it was back: that place from then on")
-        << QList<TPlaceStep>{seen(client, true, false),  state(corner, false, true),
-                             seen(client, true, false),  seen(dragged, true, false),
-                             state(corner, false, true), seen(dragged, true, false)}
+    QTest::newRow("moved at its own size into a state: not its place")
+        << QList<TPlaceStep>{seen(client, true, false), seen(corner, true, false), state(corner, true, true),
+                             settled(corner), seen(client, true, false)}
+        << client;
+    QTest::newRow("settled on its way back: not its place")
+        << QList<TPlaceStep>{seen(client, true, false), state(corner, false, true),
+                             seen(offScreen, true, true), settled(offScreen)}
+        << client;
+    QTest::newRow("never seen framed at its first place: the toolkit's places are not taken")
+        << QList<TPlaceStep>{settled(corner), seen(dragged, true, false), settled(dragged)}
+        << QPoint(135, 89);
+    QTest::newRow("moved after its size was taken: not its place, then or after it is back")
+        << QList<TPlaceStep>{seen(client, true, false),  sizeTaken(),
+                             seen(corner, true, false),  settled(corner),
+                             state(corner, true, true),  seen(client, true, false),
+                             seen(dragged, true, false), settled(dragged)}
+        << client;
+    QTest::newRow("moved after a state refused: not its place")
+        << QList<TPlaceStep>{seen(client, true, false), state(corner, false, true), seen(client, true, false),
+                             seen(dragged, true, false), settled(dragged)}
+        << client;
+    QTest::newRow("placed by the program after a state refused: its place")
+        << QList<TPlaceStep>{seen(client, true, false), state(corner, false, true), seen(client, true, false),
+                             placed(dragged), seen(dragged, true, false)}
         << dragged;
-    QTest::newRow("margins not known yet: the place is not taken")
-        << QList<TPlaceStep>{unframed(corner), seen(client, true, false), unframed(dragged)} << client;
-    QTest::newRow("seen at its own size while maximised: not its place")
-        << QList<TPlaceStep>{seen(client, true, false), enlarged(corner)} << client;
-    QTest::newRow("moved at another size: not its place")
-        << QList<TPlaceStep>{seen(client, true, false), seen(corner, false, false)} << client;
     QTest::newRow("state refused, window back at once: asked once")
         << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), seen(client, true, false)}
         << client;
@@ -409,26 +421,36 @@ void TstPlatform::placeKeeper_data()
 
 void TstPlatform::placeKeeper()
 {
-    // The frame is first seen at (130, 60) with the client area inside it; where the window stands framed, at
-    // its own size and in no state, is its place, and the client area's place there tells the window back.
+    // The frame is first seen at (130, 60) with the client area inside it; where the window settles after a
+    // move, but for on its way back, is its place, and the client area's place there tells the window back.
     QFETCH(QList<TPlaceStep>, steps);
     QFETCH(QPoint, ownClientPlace);
 
     TPlaceKeeper keeper(QPoint(130, 60));
     QList<bool> asked;
     QList<bool> expected;
-    // The toolkit reckons the frame's place from the client area's with the margins it knows.
+    // The toolkit reckons the frame's place from the client area's with the margins it last knew.
     const QPoint margins(5, 29);
     for (const TPlaceStep &step : steps) {
-        const QPoint framePlace = step.Framed ? step.ClientPlace - margins : step.ClientPlace;
-        asked << (step.Kind == QLatin1String("seen")
-                      ? keeper.Seen(framePlace, step.ClientPlace, step.OwnSize, step.Normal)
-                      : keeper.StateTaken(step.ClientPlace, step.OwnSize));
+        const QPoint framePlace = step.ClientPlace - margins;
+        if (step.Kind == QLatin1String("settled"))
+            keeper.Settled(framePlace, step.ClientPlace);
+        if (step.Kind == QLatin1String("size"))
+            keeper.SizeTaken();
+        if (step.Kind == QLatin1String("placed"))
+            keeper.Placed(framePlace, step.ClientPlace);
+        asked << (step.Kind == QLatin1String("seen") ? keeper.Seen(framePlace, step.ClientPlace, step.OwnSize)
+                  : step.Kind == QLatin1String("state") ? keeper.StateTaken(step.ClientPlace, step.OwnSize)
+                                                        : false);
         expected << step.Asked;
     }
     QCOMPARE(asked, expected);
     QCOMPARE(keeper.FramePlace(), ownClientPlace - margins);
-    QCOMPARE(keeper.ClientPlace(), std::optional<QPoint>(ownClientPlace));
+    // Known once seen framed at its first place.
+    const bool seenThere = std::any_of(steps.begin(), steps.end(), [&](const TPlaceStep &step) {
+        return step.Kind == QLatin1String("seen") && step.ClientPlace == QPoint(135, 89);
+    });
+    QCOMPARE(keeper.ClientPlace(), seenThere ? std::optional<QPoint>(ownClientPlace) : std::nullopt);
 }
 
 void TstPlatform::nearestPlaceInside_data()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screen_fit.h"
 
+#include "fixed_frame.h"
 #include "window_manager.h"
 
 #include <algorithm>
@@ -68,8 +69,11 @@ private:
             return;
         const QPoint framePlace = m_window->pos();
         const QPoint place = NearestPlaceInside(framePlace, m_window->minimumSize() + frame, available);
-        if (place != framePlace)
-            AskForPlace(m_window, place, place + (m_window->geometry().topLeft() - framePlace));
+        if (place == framePlace)
+            return;
+        const QPoint clientPlace = place + (m_window->geometry().topLeft() - framePlace);
+        PlacedByProgram(m_window, place, clientPlace);
+        AskForPlace(m_window, place, clientPlace);
     }
 
     QWidget *m_window;
