@@ -9,6 +9,7 @@
 #include "fixed_frame.h"
 #include "screen_fit.h"
 
+#include <algorithm>
 #include <optional>
 #include <QtTest>
 #include <sys/stat.h>
@@ -52,6 +53,7 @@ private slots:
     void userRuntimeFolder();
     void fixedSizeKeeper_data();
     void fixedSizeKeeper();
+    void fixedSizeKeeperNewSize();
     void quietToolkitMessages_data();
     void quietToolkitMessages();
     void placeKeeper_data();
@@ -238,6 +240,22 @@ void TstPlatform::fixedSizeKeeper_data()
         << QList<QSize>{small, own, big, own} << QList<bool>{true, false, true, false};
 }
 
+void TstPlatform::fixedSizeKeeperNewSize()
+{
+    // Built again for a smaller screen, the window keeps its new size: the old one is not asked back, the
+    // new one is, and a request left unanswered before does not hold back the first one for the new size.
+    TFixedSizeKeeper keeper(QSize(1037, 573));
+    QVERIFY(keeper.AskBack(QSize(1280, 985)));
+    keeper.FixedSizeChanged(QSize(790, 437));
+    QCOMPARE(keeper.FixedSize(), QSize(790, 437));
+    QVERIFY(!keeper.AskBack(QSize(790, 437)));
+    QVERIFY(keeper.AskBack(QSize(1037, 573)));
+    QVERIFY(!keeper.AskBack(QSize(1037, 573)));
+    keeper.FixedSizeChanged(QSize(1037, 573));
+    QVERIFY(!keeper.AskBack(QSize(1037, 573)));
+    QVERIFY(keeper.AskBack(QSize(790, 437)));
+}
+
 void TstPlatform::fixedSizeKeeper()
 {
     // Each change the program did not ask for is answered by one request for the window's own size; a
@@ -317,7 +335,9 @@ void TstPlatform::quietToolkitMessages()
 }
 
 // One step of what the window manager does with the window and what the program answers: a move of the
-// window ("seen") or a state the program refuses ("state").
+// window ("seen"), the window standing still after a move, framed, at its own size and in no state
+// ("settled"), another size given to it ("size"), a state the program refuses ("state"), or a move the
+// program makes itself ("placed").
 struct TPlaceStep
 {
     QString Kind;
@@ -329,54 +349,108 @@ struct TPlaceStep
 void TstPlatform::placeKeeper_data()
 {
     QTest::addColumn<QList<TPlaceStep>>("steps");
+    QTest::addColumn<QPoint>("ownClientPlace");
 
     // Framed at (130, 60) with the client area at (135, 89), as under xfwm4.
-    const QPoint client(135, 89), corner(0, 0), offScreen(-5, 0);
+    const QPoint client(135, 89), corner(0, 0), offScreen(-5, 0), dragged(238, 191);
     const auto seen = [](QPoint place, bool ownSize, bool asked) {
         return TPlaceStep{QStringLiteral("seen"), place, ownSize, asked};
     };
     const auto state = [](QPoint place, bool ownSize, bool asked) {
         return TPlaceStep{QStringLiteral("state"), place, ownSize, asked};
     };
-    QTest::newRow("moved by the pupil: left where it is")
-        << QList<TPlaceStep>{seen(client, true, false), seen(corner, true, false)};
+    const auto settled = [](QPoint place) { return TPlaceStep{QStringLiteral("settled"), place}; };
+    const auto sizeTaken = [] { return TPlaceStep{QStringLiteral("size"), QPoint()}; };
+    const auto placed = [](QPoint place) { return TPlaceStep{QStringLiteral("placed"), place}; };
+    QTest::newRow("moved by the pupil: left where it is, its place from now on")
+        << QList<TPlaceStep>{seen(client, true, false), seen(corner, true, false), settled(corner)} << corner;
+    QTest::newRow("moved, then a state refused: back to where it was moved to")
+        << QList<TPlaceStep>{seen(client, true, false), seen(dragged, true, false),
+                             settled(dragged),          state(corner, false, true),
+                             seen(client, true, true),  seen(dragged, true, false)}
+        << dragged;
+    QTest::newRow("moved at its own size into a state: not its place")
+        << QList<TPlaceStep>{seen(client, true, false), seen(corner, true, false), state(corner, true, true),
+                             settled(corner), seen(client, true, false)}
+        << client;
+    QTest::newRow("settled on its way back: not its place")
+        << QList<TPlaceStep>{seen(client, true, false), state(corner, false, true),
+                             seen(offScreen, true, true), settled(offScreen)}
+        << client;
+    QTest::newRow("never seen framed at its first place: the toolkit's places are not taken")
+        << QList<TPlaceStep>{settled(corner), seen(dragged, true, false), settled(dragged)}
+        << QPoint(135, 89);
+    QTest::newRow("moved after its size was taken: not its place, then or after it is back")
+        << QList<TPlaceStep>{seen(client, true, false),  sizeTaken(),
+                             seen(corner, true, false),  settled(corner),
+                             state(corner, true, true),  seen(client, true, false),
+                             seen(dragged, true, false), settled(dragged)}
+        << client;
+    QTest::newRow("moved after a state refused: not its place")
+        << QList<TPlaceStep>{seen(client, true, false), state(corner, false, true), seen(client, true, false),
+                             seen(dragged, true, false), settled(dragged)}
+        << client;
+    QTest::newRow("placed by the program after a state refused: its place")
+        << QList<TPlaceStep>{seen(client, true, false), state(corner, false, true), seen(client, true, false),
+                             placed(dragged), seen(dragged, true, false)}
+        << dragged;
     QTest::newRow("state refused, window back at once: asked once")
-        << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), seen(client, true, false)};
-    QTest::newRow("left elsewhere after the state: asked once more, never again") << QList<TPlaceStep>{
-        seen(client, true, false), state(corner, true, true), seen(offScreen, true, true),
-        seen(corner, true, false), seen(offScreen, true, false)};
+        << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), seen(client, true, false)}
+        << client;
+    QTest::newRow("left elsewhere after the state: asked once more, never again")
+        << QList<TPlaceStep>{seen(client, true, false), state(corner, true, true),
+                             seen(offScreen, true, true), seen(corner, true, false),
+                             seen(offScreen, true, false)}
+        << client;
     QTest::newRow("elsewhere at another size: not yet asked again")
         << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), seen(corner, false, false),
-                             seen(corner, true, true)};
+                             seen(corner, true, true)}
+        << client;
     QTest::newRow("state taken again before the window is back: not refused")
         << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), seen(corner, true, true),
-                             state(corner, true, false)};
+                             state(corner, true, false)}
+        << client;
     QTest::newRow("state taken again once back: refused again")
         << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), seen(corner, true, true),
-                             seen(client, true, false), state(corner, true, true)};
+                             seen(client, true, false), state(corner, true, true)}
+        << client;
     QTest::newRow("state taken again with no move between, at its place: refused again")
-        << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), state(client, true, true)};
+        << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), state(client, true, true)}
+        << client;
 }
 
 void TstPlatform::placeKeeper()
 {
-    // The frame is first seen at (130, 60) with the client area inside it; that client area place is what
-    // tells the window back.
+    // The frame is first seen at (130, 60) with the client area inside it; where the window settles after a
+    // move, but for on its way back, is its place, and the client area's place there tells the window back.
     QFETCH(QList<TPlaceStep>, steps);
+    QFETCH(QPoint, ownClientPlace);
 
     TPlaceKeeper keeper(QPoint(130, 60));
     QList<bool> asked;
     QList<bool> expected;
+    // The toolkit reckons the frame's place from the client area's with the margins it last knew.
+    const QPoint margins(5, 29);
     for (const TPlaceStep &step : steps) {
-        // The toolkit reckons the frame's place from the client area's with the margins it last knew.
-        const QPoint framePlace = step.ClientPlace - QPoint(5, 29);
+        const QPoint framePlace = step.ClientPlace - margins;
+        if (step.Kind == QLatin1String("settled"))
+            keeper.Settled(framePlace, step.ClientPlace);
+        if (step.Kind == QLatin1String("size"))
+            keeper.SizeTaken();
+        if (step.Kind == QLatin1String("placed"))
+            keeper.Placed(framePlace, step.ClientPlace);
         asked << (step.Kind == QLatin1String("seen") ? keeper.Seen(framePlace, step.ClientPlace, step.OwnSize)
-                                                     : keeper.StateTaken(step.ClientPlace, step.OwnSize));
+                  : step.Kind == QLatin1String("state") ? keeper.StateTaken(step.ClientPlace, step.OwnSize)
+                                                        : false);
         expected << step.Asked;
     }
     QCOMPARE(asked, expected);
-    QCOMPARE(keeper.FramePlace(), QPoint(130, 60));
-    QCOMPARE(keeper.ClientPlace(), std::optional<QPoint>(QPoint(135, 89)));
+    QCOMPARE(keeper.FramePlace(), ownClientPlace - margins);
+    // Known once seen framed at its first place.
+    const bool seenThere = std::any_of(steps.begin(), steps.end(), [&](const TPlaceStep &step) {
+        return step.Kind == QLatin1String("seen") && step.ClientPlace == QPoint(135, 89);
+    });
+    QCOMPARE(keeper.ClientPlace(), seenThere ? std::optional<QPoint>(ownClientPlace) : std::nullopt);
 }
 
 void TstPlatform::nearestPlaceInside_data()

@@ -134,6 +134,8 @@ private slots:
     void owl();
     void sameAtEveryFontDpi_data() { AddFactorRowsWithOneToOne(); }
     void sameAtEveryFontDpi();
+    void builtAgain_data();
+    void builtAgain();
 };
 
 namespace {
@@ -372,6 +374,90 @@ void TstScaledWindow::clicks()
 
     click(ScaledPoint(Centre(kHelpButton), factor));
     QCOMPARE(form->Control("GroupBox29")->width(), ScaledEdge(16 + 516, factor) - ScaledEdge(16, factor));
+}
+
+void TstScaledWindow::builtAgain_data()
+{
+    AddEditionColumn();
+    QTest::addColumn<int>("state");
+    // 0: as first shown; 1: a pair solved, a wrong answer red, an expression selected; 2: task 2 shown with a
+    // pair solved and the help box open.
+    for (const TEdition edition : kEditions)
+        for (const int state : {0, 1, 2})
+            QTest::addRow("%s, state %d", EditionName(edition), state) << edition << state;
+}
+
+void TstScaledWindow::builtAgain()
+{
+    // A window built at 1:1, then again for an 800 x 600 screen, a 1024 x 600 one and back at 1:1, shows at
+    // each step what a window built at that factor from the start shows after the same clicks, pixel for
+    // pixel, and keeps the exercise where it was.
+    QFETCH(TEdition, edition);
+    QFETCH(int, state);
+    const auto play = [state](TForm1 &form) {
+        const auto click = [&form](const QString &name) {
+            QWidget *control = form.Control(name.toStdString());
+            QVERIFY(control != nullptr);
+            // A box off its label, in its top right corner; anything else in its middle.
+            const QPoint at = qobject_cast<TGroupBox *>(control) != nullptr ? QPoint(control->width() - 4, 4)
+                                                                            : control->rect().center();
+            QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, at);
+        };
+        if (state == 1) {
+            click(CellOf(1, rlExpression, 2).Box);
+            click(CellOf(1, rlAnswer, 2).Label);
+            click(CellOf(1, rlExpression, 1).Label);
+            click(CellOf(1, rlAnswer, 3).Box);
+            click(CellOf(1, rlExpression, 4).Box);
+        } else if (state == 2) {
+            click(QStringLiteral("BitBtn4"));
+            click(CellOf(2, rlExpression, 4).Box);
+            click(CellOf(2, rlAnswer, 4).Box);
+            click(QStringLiteral("BitBtn1"));
+        }
+    };
+    const auto form = Shown(edition, 1);
+    QVERIFY(form);
+    play(*form);
+    const auto counts = [](const TForm1 &shown) {
+        return QStringList{shown.findChild<TPanel *>("Panel1")->Caption(),
+                           shown.findChild<TPanel *>("Panel2")->Caption()};
+    };
+    const QStringList before = counts(*form);
+    if (state == 1)
+        QCOMPARE(before, (QStringList{"1", "1"}));
+    for (const qreal factor : {0.75, 553.0 / 573, 1.0}) {
+        form->BuildAt(factor);
+        const auto fresh = Shown(edition, factor);
+        QVERIFY(fresh);
+        play(*fresh);
+        QCOMPARE(form->size(), fresh->size());
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        // Each seen as the active window, where the button clicked last shows the focus.
+        const auto seen = [](TForm1 &shown) {
+            shown.activateWindow();
+            return QTest::qWaitForWindowActive(&shown) ? shown.grab().toImage() : QImage();
+        };
+        const QImage built = seen(*fresh);
+        const QImage rebuilt = seen(*form);
+        QVERIFY(!built.isNull() && !rebuilt.isNull());
+        if (rebuilt != built) {
+            const QString shot =
+                QDir::temp().filePath(QStringLiteral("kvarn-built-again-%1.png").arg(factor));
+            rebuilt.save(shot);
+            QFAIL(qPrintable(QStringLiteral("at %1, %2 pixels differ from a window built so (%3)")
+                                 .arg(factor)
+                                 .arg(DifferingPixels(rebuilt, built, 0))
+                                 .arg(shot)));
+        }
+        QCOMPARE(counts(*form), before);
+    }
+    // The expression chosen before is still chosen: its answer is right.
+    if (state == 1) {
+        QWidget *answer = form->Control(CellOf(1, rlAnswer, 4).Box.toStdString());
+        QTest::mouseClick(answer, Qt::LeftButton, Qt::NoModifier, QPoint(answer->width() - 4, 4));
+        QCOMPARE(form->findChild<TPanel *>("Panel1")->Caption(), QString::number(before.front().toInt() + 1));
+    }
 }
 
 void TstScaledWindow::owl()

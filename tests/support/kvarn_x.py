@@ -423,6 +423,49 @@ def stacking_order():
     return [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", out)]
 
 
+def work_area():
+    """The work area the window manager announces for the current desktop, as (x, y, width, height); the
+    root window's size where it announces none."""
+    values = None
+    out = root_window_prop("_NET_WORKAREA")
+    if "=" in out:
+        values = [int(v) for v in re.findall(r"\d+", out.split("=", 1)[1])]
+    if values and len(values) >= 4:
+        return tuple(values[:4])
+    return (0, 0) + screen_size()
+
+
+def screen_size():
+    """The root window's size now, as the X server reports it."""
+    with _Xlib() as xl:
+        return (xl.x.XDisplayWidth(xl.display, 0), xl.x.XDisplayHeight(xl.display, 0))
+
+
+def outer_frame(frame):
+    """(x, y, width, height) of a frame on the screen, its border included."""
+    x, y, w, h, border = window_geometry(frame)
+    return (x - border, y - border, w + 2 * border, h + 2 * border)
+
+
+def set_screen_size(width, height):
+    """Changes the size of the screen while programs run, through RandR (on Xephyr -resizeable, as
+    scripts/with-x starts it with WITH_X_SERVER=xephyr), and waits until the server reports it. A size
+    the server does not list among its modes, such as 1024x600, is added to them first."""
+    name = "%dx%d" % (width, height)
+    run(["xrandr", "-s", name], check=False)
+    if screen_size() != (width, height):
+        out = run(["xrandr"])
+        output = re.search(r"^(\S+) connected", out, re.M)
+        if not output:
+            raise RuntimeError("xrandr names no connected output: %s" % out)
+        if not re.search(r"^\s+%s\s" % re.escape(name), out, re.M):
+            run(["xrandr", "--newmode", name, "0", str(width), "0", "0", "0", str(height), "0", "0", "0"])
+            run(["xrandr", "--addmode", output.group(1), name])
+        run(["xrandr", "--output", output.group(1), "--mode", name])
+    wait_until(lambda: screen_size() == (width, height), STEP_TIMEOUT, "the screen to be %s" % name,
+               describe=lambda _: "%dx%d" % screen_size())
+
+
 def park_pointer():
     pointer_input([("move",) + PARK])
 

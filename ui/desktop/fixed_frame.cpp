@@ -24,14 +24,19 @@ public:
         if (watched != m_window)
             return false;
         constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+        // The window's own size is its fixed size now, which changes when it is built for another screen.
         const QSize ownSize = m_window->minimumSize();
+        if (ownSize != m_keeper.FixedSize())
+            m_keeper.FixedSizeChanged(ownSize);
         const bool hasOwnSize = m_window->size() == ownSize;
         // Only a move tells where the window stands: the toolkit reports a resize with the place it last
         // knew, which awesome changes right after.
-        if (event->type() == QEvent::Move &&
-            m_placeKeeper.Seen(m_window->pos(), m_window->geometry().topLeft(), hasOwnSize)) {
-            AskNormalState(m_window);
-            AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
+        if (event->type() == QEvent::Move) {
+            if (m_placeKeeper.Seen(m_window->pos(), m_window->geometry().topLeft(), hasOwnSize)) {
+                AskNormalState(m_window);
+                AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
+            }
+            SettleLater();
         }
         // A window manager that maximises a window ignores its requests for another size until it has the
         // window's own state back, which brings the window's own size with it. Leaving the state, awesome
@@ -44,13 +49,40 @@ public:
                 AskInFrontAgain();
                 AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
             }
-        } else if (event->type() == QEvent::Resize && m_keeper.AskBack(m_window->size())) {
-            m_window->resize(ownSize);
+        } else if (event->type() == QEvent::Resize) {
+            if (!hasOwnSize)
+                m_placeKeeper.SizeTaken();
+            if (m_keeper.AskBack(m_window->size()))
+                m_window->resize(ownSize);
         }
         return false;
     }
 
 private:
+    // A window manager that maximises a window it cannot resize (fluxbox) moves it first and gives it the
+    // state right after: the place is taken as the window's own once the events of the moment have all
+    // been handled, and only if the window is then still in no state.
+    void SettleLater()
+    {
+        if (m_settling)
+            return;
+        m_settling = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_settling = false;
+                constexpr Qt::WindowStates states =
+                    Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+                const QPoint framePlace = m_window->pos();
+                const QPoint clientPlace = m_window->geometry().topLeft();
+                // Framed: the toolkit knows the frame's margins only then.
+                if (m_window->size() == m_window->minimumSize() && !(m_window->windowState() & states) &&
+                    clientPlace != framePlace)
+                    m_placeKeeper.Settled(framePlace, clientPlace);
+            },
+            Qt::QueuedConnection);
+    }
+
     // The toolkit asks the window manager for the window's stays-on-top whenever the window's flags change:
     // taken away and given again, it is asked for once more.
     void AskInFrontAgain()
@@ -64,7 +96,12 @@ private:
 
     QWidget *m_window;
     TFixedSizeKeeper m_keeper;
+
+public:
     TPlaceKeeper m_placeKeeper;
+
+private:
+    bool m_settling = false;
 };
 
 } // namespace
@@ -74,6 +111,7 @@ bool TPlaceKeeper::StateTaken(QPoint clientPlace, bool ownSize)
     if (m_returning && !Back(clientPlace, ownSize))
         return false;
     m_returning = true;
+    m_disturbed = true;
     m_askedAgain = false;
     return true;
 }
@@ -94,6 +132,28 @@ bool TPlaceKeeper::Seen(QPoint framePlace, QPoint clientPlace, bool ownSize)
     return true;
 }
 
+void TPlaceKeeper::Placed(QPoint framePlace, QPoint clientPlace)
+{
+    m_framePlace = framePlace;
+    m_clientPlace = clientPlace;
+}
+
+void TPlaceKeeper::SizeTaken()
+{
+    m_disturbed = true;
+}
+
+void TPlaceKeeper::Settled(QPoint framePlace, QPoint clientPlace)
+{
+    // On its way back the toolkit's margins may still be those of the full screen. Nor is the toolkit's
+    // word taken before it has seen the window framed at its first place: icewm and fluxbox map it where
+    // the toolkit reckons the frame a few pixels from where it is.
+    if (m_returning || m_disturbed || !m_clientPlace)
+        return;
+    m_framePlace = framePlace;
+    m_clientPlace = clientPlace;
+}
+
 bool TFixedSizeKeeper::AskBack(QSize size)
 {
     if (size == m_fixedSize) {
@@ -106,9 +166,21 @@ bool TFixedSizeKeeper::AskBack(QSize size)
     return true;
 }
 
+void TFixedSizeKeeper::FixedSizeChanged(QSize fixedSize)
+{
+    m_fixedSize = fixedSize;
+    m_asked = false;
+}
+
 void KeepFixedSize(QWidget *window)
 {
     window->installEventFilter(new TFixedSizeFilter(window));
+}
+
+void PlacedByProgram(QWidget *window, QPoint framePlace, QPoint clientPlace)
+{
+    if (auto *filter = window->findChild<TFixedSizeFilter *>(QString(), Qt::FindDirectChildrenOnly))
+        filter->m_placeKeeper.Placed(framePlace, clientPlace);
 }
 
 #include "fixed_frame.moc"

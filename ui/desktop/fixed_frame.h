@@ -20,6 +20,10 @@ public:
 
     // The window now has this size: whether to ask for the fixed size back.
     bool AskBack(QSize size);
+    // The program gave the window another fixed size (built again for another screen): the size to keep
+    // from now on, with nothing asked yet.
+    void FixedSizeChanged(QSize fixedSize);
+    QSize FixedSize() const { return m_fixedSize; }
 
 private:
     QSize m_fixedSize;
@@ -28,11 +32,12 @@ private:
 
 // A window at a place of its own, which a window manager may leave elsewhere when it gives the window a state
 // the program refuses (maximised, full screen), and without its frame while in full screen. The place is
-// given as the frame's; once the window has been shown framed there, its client area's place is known too,
-// by which the window is seen back: the toolkit's frame margins may still be those of the full screen then.
-// The place is asked back with the state, and once more should the window be seen elsewhere at its own size
-// afterwards. A state taken again while the window is not back is not refused again, so that a window
-// manager that insists is not answered for ever.
+// given as the frame's: the one it is first shown at, and then wherever the pupil, the window manager or the
+// program has moved it while it is framed, at its own size and in no state. With the frame's place its client
+// area's is known too, by which the window is seen back: the toolkit's frame margins may still be those of
+// the full screen then. The place is asked back with the state, and once more should the window be seen
+// elsewhere at its own size afterwards. A state taken again while the window is not back is not refused
+// again, so that a window manager that insists is not answered for ever.
 class TPlaceKeeper
 {
 public:
@@ -44,6 +49,18 @@ public:
     // The window is shown with its frame at framePlace and its client area at clientPlace, with its own size
     // or not: whether to ask for its place back once more.
     bool Seen(QPoint framePlace, QPoint clientPlace, bool ownSize);
+    // The window has been moved and stands, framed, at its own size and in the normal state (none of
+    // maximised, full screen, minimised), with its frame at framePlace and its client area at clientPlace:
+    // its own place from now on, unless it is on its way back to its place, was never seen framed at its
+    // first place, or the window manager has ever taken its size or its state.
+    void Settled(QPoint framePlace, QPoint clientPlace);
+    // The window manager gave the window another size than its own. Window managers that maximise a window
+    // they cannot resize (fluxbox) move it to the screen's corner step by step before they give it the
+    // state, and fluxbox moves it about again after it is back: from then on a move may be theirs, and
+    // only the program's own moves (Placed) change the window's place.
+    void SizeTaken();
+    // The program put the window there itself (to fit a changed screen).
+    void Placed(QPoint framePlace, QPoint clientPlace);
     QPoint FramePlace() const { return m_framePlace; }
     std::optional<QPoint> ClientPlace() const { return m_clientPlace; }
 
@@ -54,8 +71,11 @@ private:
     std::optional<QPoint> m_clientPlace;
     bool m_returning = false;
     bool m_askedAgain = false;
+    bool m_disturbed = false;
 };
 
 // Keeps a window of fixed size (minimum = maximum size) at that size, as TFixedSizeKeeper decides, and after
 // a state it refuses at its place and in front, as TPlaceKeeper decides.
 void KeepFixedSize(QWidget *window);
+// The program moves a window kept so: the place it returns to from now on.
+void PlacedByProgram(QWidget *window, QPoint framePlace, QPoint clientPlace);

@@ -1,9 +1,90 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screen_fit.h"
 
+#include "fixed_frame.h"
+#include "window_manager.h"
+
 #include <algorithm>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <utility>
+
+namespace {
+
+class TScreenFollower : public QObject
+{
+public:
+    TScreenFollower(QWidget *window, QSize designedClientSize, qreal builtFactor,
+                    std::function<void(qreal)> buildAt)
+        : QObject(window), m_window(window), m_designed(designedClientSize), m_factor(builtFactor),
+          m_buildAt(std::move(buildAt))
+    {
+        QWindow *handle = window->windowHandle();
+        connect(handle, &QWindow::screenChanged, this, [this](QScreen *screen) {
+            Watch(screen);
+            Schedule();
+        });
+        Watch(handle->screen());
+    }
+
+private:
+    void Watch(QScreen *screen)
+    {
+        if (m_screen != nullptr)
+            disconnect(m_screen, nullptr, this, nullptr);
+        m_screen = screen;
+        if (screen == nullptr)
+            return;
+        connect(screen, &QScreen::geometryChanged, this, &TScreenFollower::Schedule);
+        connect(screen, &QScreen::availableGeometryChanged, this, &TScreenFollower::Schedule);
+    }
+
+    // The toolkit reports a new screen size and the work area that follows from it one after the other:
+    // the window is built once, for both, after the signals of the moment have all come.
+    void Schedule()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, &TScreenFollower::Fit, Qt::QueuedConnection);
+    }
+
+    void Fit()
+    {
+        m_pending = false;
+        const QScreen *screen = m_window->screen();
+        if (screen == nullptr)
+            return;
+        const QRect available = screen->availableGeometry();
+        const QSize frame = LargestFrameOn(*screen);
+        if (const qreal factor = FitFactor(m_designed, frame, available); factor != m_factor) {
+            m_factor = factor;
+            m_buildAt(factor);
+        }
+        // A window in a state it refuses is on its way back to its own place, which is fitted then.
+        if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+            return;
+        const QPoint framePlace = m_window->pos();
+        const QPoint place = NearestPlaceInside(framePlace, m_window->minimumSize() + frame, available);
+        if (place == framePlace)
+            return;
+        const QPoint clientPlace = place + (m_window->geometry().topLeft() - framePlace);
+        PlacedByProgram(m_window, place, clientPlace);
+        AskForPlace(m_window, place, clientPlace);
+    }
+
+    QWidget *m_window;
+    QSize m_designed;
+    qreal m_factor;
+    std::function<void(qreal)> m_buildAt;
+    QPointer<QScreen> m_screen;
+    bool m_pending = false;
+};
+
+} // namespace
 
 QPoint NearestPlaceInside(QPoint wanted, QSize outerSize, const QRect &available)
 {
@@ -31,4 +112,12 @@ qreal FitFactorOnScreen(QSize clientSize)
 QSize LargestFrameOn(const QScreen &screen)
 {
     return (QSizeF(kLargestFrame) / screen.devicePixelRatio()).toSize();
+}
+
+void FollowScreen(QWidget *window, QSize designedClientSize, qreal builtFactor,
+                  std::function<void(qreal factor)> buildAt)
+{
+    if (window->windowHandle() == nullptr)
+        return;
+    new TScreenFollower(window, designedClientSize, builtFactor, std::move(buildAt));
 }

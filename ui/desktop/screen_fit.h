@@ -4,12 +4,14 @@
 // Where the window stands and how large it is built on a screen: the factor by which its design is built
 // smaller on a screen too small for it, and the place nearest to its own that lies inside the screen.
 
+#include <functional>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QtGlobal>
 
 class QScreen;
+class QWidget;
 
 // Where the design's places and lengths land in the window as built: the design times a factor, which is 1
 // but on a screen too small for the window (FitFactor). Qt 6.4 cannot do this itself: at any QT_SCALE_FACTOR
@@ -54,3 +56,12 @@ qreal FitFactor(QSize clientSize, QSize frame, const QRect &available);
 qreal FitFactorOnScreen(QSize clientSize);
 // kLargestFrame in the screen's logical pixels.
 QSize LargestFrameOn(const QScreen &screen);
+
+// Keeps a window, once shown, built for the free area of its screen while that changes (the screen's size,
+// its work area, the window moved to another screen): buildAt is called with the factor that fits, whenever
+// it is another than the one the window was last built at (builtFactor to begin with), and the window's frame
+// is then put inside that area, where it stands if it still fits there, otherwise as near to that as it fits.
+// Several changes that come together are answered once. A screen that does not change costs nothing. Does
+// nothing for a window not yet made on the display.
+void FollowScreen(QWidget *window, QSize designedClientSize, qreal builtFactor,
+                  std::function<void(qreal factor)> buildAt);

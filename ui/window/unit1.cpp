@@ -202,7 +202,7 @@ void TForm1::BuildControls(std::span<const TControlDesc> controls)
         QWidget *control = CreateControl(desc, parent);
         m_controls.emplace(desc.Name, control);
         if (parent == this)
-            m_designedLefts.emplace_back(control, desc.Left);
+            m_designedBoxes.push_back({control, desc.Left, desc.Width});
         if (!desc.OnClick.empty())
             Bind(control, desc.OnClick);
     }
@@ -264,28 +264,74 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
         button->SetFocusMarkInset(m_scale.Edge(TBitBtn::kFocusMarkInset));
         break;
     }
-    case ckImage: {
-        // The picture gives the control its size.
-        const QString path = ToQString(desc.Picture);
-        QString error;
-        const QImage picture = ReadPicture(path, 1, &error);
-        // Only a broken build lacks it: say so at once rather than show no owl.
-        if (picture.isNull())
-            qFatal("cannot show %s: %s", qPrintable(path), qPrintable(error));
-        // In a window built at a scale, a pixel of the picture covers scale times the screen's ratio of the
-        // screen's pixels: the sharper copy serves wherever that is more than one.
-        static_cast<TImage *>(widget)->SetPicture(picture, [path, scale = m_scale.Factor()](qreal ratio) {
-            return ReadPicture(path, ratio * scale);
-        });
-        if (m_scale.Factor() != 1) {
-            const QSize size = picture.deviceIndependentSize().toSize();
-            widget->setGeometry(m_scale.Rect(desc.Left, desc.Top, size.width(), size.height()));
-        }
+    case ckImage:
+        ShowPicture(desc, widget);
         break;
-    }
     }
 
     return widget;
+}
+
+void TForm1::ShowPicture(const TControlDesc &desc, QWidget *control)
+{
+    // The picture gives the control its size.
+    const QString path = ToQString(desc.Picture);
+    QString error;
+    const QImage picture = ReadPicture(path, 1, &error);
+    // Only a broken build lacks it: say so at once rather than show no owl.
+    if (picture.isNull())
+        qFatal("cannot show %s: %s", qPrintable(path), qPrintable(error));
+    // In a window built at a scale, a pixel of the picture covers scale times the screen's ratio of the
+    // screen's pixels: the sharper copy serves wherever that is more than one.
+    static_cast<TImage *>(control)->SetPicture(
+        picture, [path, scale = m_scale.Factor()](qreal ratio) { return ReadPicture(path, ratio * scale); });
+    if (m_scale.Factor() != 1) {
+        const QSize size = picture.deviceIndependentSize().toSize();
+        control->setGeometry(m_scale.Rect(desc.Left, desc.Top, size.width(), size.height()));
+    }
+}
+
+void TForm1::BuildAt(qreal scale)
+{
+    if (scale == m_scale.Factor())
+        return;
+    m_scale = TDesignScale(scale);
+    setFixedSize(m_scale.Edge(m_form.ClientWidth), m_scale.Edge(m_form.ClientHeight));
+    setFont(FontOf(m_form.Font, m_scale.Factor()));
+    // In the description's order, parents before their children: a box has its size before the labels in
+    // it measure their texts, and a label inside a box of no width waits, as in a window built so.
+    for (const TControlDesc &desc : m_description)
+        if (QWidget *control = Control(desc.Name))
+            PlaceControl(desc, control);
+    update();
+}
+
+void TForm1::PlaceControl(const TControlDesc &desc, QWidget *control)
+{
+    const auto box =
+        std::find_if(m_designedBoxes.begin(), m_designedBoxes.end(),
+                     [control](const TDesignedBox &designed) { return designed.Box == control; });
+    control->setGeometry(m_scale.Rect(desc.Left, desc.Top,
+                                      box != m_designedBoxes.end() ? box->Width : desc.Width, desc.Height));
+    if (desc.Font)
+        control->setFont(FontOf(*desc.Font, m_scale.Factor()));
+    switch (desc.Kind) {
+    case ckGroupBox:
+        static_cast<TGroupBox *>(control)->SetCaptionIndent(m_scale.Edge(TGroupBox::kCaptionIndent));
+        break;
+    case ckLabel:
+        // Measured again in its new place and font.
+        static_cast<TLabel *>(control)->Configure(desc.AutoSize, desc.Centered, desc.WordWrap);
+        break;
+    case ckPanel:
+        break;
+    case ckBitBtn:
+        static_cast<TBitBtn *>(control)->SetFocusMarkInset(m_scale.Edge(TBitBtn::kFocusMarkInset));
+        break;
+    case ckImage:
+        ShowPicture(desc, control);
+        break;
+    }
 }
 
 template <typename TControl> TControl *TForm1::Kept(std::string_view name) const
@@ -326,11 +372,12 @@ QSize TForm1::DesignedClientSize()
 
 void TForm1::SetWidth(QWidget *box, int designedWidth)
 {
-    const auto found = std::find_if(m_designedLefts.begin(), m_designedLefts.end(),
-                                    [box](const auto &designed) { return designed.first == box; });
-    if (found == m_designedLefts.end())
+    const auto found = std::find_if(m_designedBoxes.begin(), m_designedBoxes.end(),
+                                    [box](const TDesignedBox &designed) { return designed.Box == box; });
+    if (found == m_designedBoxes.end())
         qFatal("%s is no box of the window's own", qPrintable(box->objectName()));
-    box->resize(m_scale.Span(found->second, designedWidth), box->height());
+    found->Width = designedWidth;
+    box->resize(m_scale.Span(found->Left, designedWidth), box->height());
 }
 
 bool TForm1::event(QEvent *event)
@@ -339,6 +386,11 @@ bool TForm1::event(QEvent *event)
     if (event->type() == QEvent::Show) {
         if (!m_restBuilt && windowHandle() != nullptr)
             windowHandle()->installEventFilter(this);
+        if (!m_followsScreen) {
+            m_followsScreen = true;
+            FollowScreen(this, DesignedClientSize(), m_scale.Factor(),
+                         [this](qreal scale) { BuildAt(scale); });
+        }
         m_accessible.WindowShown();
     }
     // The toolkit reports every return to the window; the window acts on the first only.

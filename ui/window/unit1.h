@@ -56,6 +56,11 @@ public:
 
     // The client area as designed, before any scale.
     static QSize DesignedClientSize();
+    // Builds the window again at another scale, as it would have been built at that scale from the start: the
+    // description's places, sizes and fonts on the controls it has, which keep what they show and the
+    // exercise where it is. Once shown, the window does so by itself whenever its screen's free area changes
+    // (FollowScreen).
+    void BuildAt(qreal scale);
     ~TForm1() override;
 
     // Builds what the first frame does not show: the contents of the panels of tasks 2 and 3 and of both help
@@ -111,6 +116,10 @@ private:
     // top-level box with all it holds.
     void BuildControls(std::span<const TControlDesc> controls);
     QWidget *CreateControl(const TControlDesc &desc, QWidget *parent);
+    // What of a control built from desc depends on the scale: its place and size, its font, and what else
+    // its kind scales.
+    void PlaceControl(const TControlDesc &desc, QWidget *control);
+    void ShowPicture(const TControlDesc &desc, QWidget *control);
     // The control of that name and kind, which the handlers or the exercise change; the build stops if the
     // description lacks it.
     template <typename TControl> TControl *Kept(std::string_view name) const;
@@ -138,8 +147,16 @@ private:
     std::unordered_map<std::string_view, QWidget *> m_controls;
     std::array<std::array<TCellControls, 2 * kPairCount>, kTaskCount> m_cells{};
     bool m_activated = false;
-    // The designed left edges of the window's own children, whose widths the handlers change.
-    std::vector<std::pair<const QWidget *, int>> m_designedLefts;
+    bool m_followsScreen = false;
+    // The window's own children, whose widths the handlers change, with their designed left edges and the
+    // designed widths they have now.
+    struct TDesignedBox
+    {
+        const QWidget *Box = nullptr;
+        int Left = 0;
+        int Width = 0;
+    };
+    std::vector<TDesignedBox> m_designedBoxes;
 
     // The controls the handlers change, looked up once they are built; the cells are in m_cells.
     TGroupBox *m_gb1 = nullptr;

@@ -1,0 +1,195 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""End-to-end checks of the window on a screen whose size changes while the program runs (a projector, a
+docking station, a resolution set after the desktop started): shrunk to 800 x 600 and 1024 x 600 and grown
+back to 1280 x 1024, the window is built again at the factor that fits, with its frame inside the work area,
+clicks where its controls are drawn do what they do, and the exercise goes on where it was: counters, colours,
+emptied cells and the selection. And a window that was moved goes back to its new place after a refused
+full screen. Run through scripts/with-x on Xephyr, whose screen xrandr resizes; programs from KVARN_ADD and
+KVARN_SUB.
+
+    WITH_X_SERVER=xephyr scripts/with-x /usr/bin/python3 tests/e2e/test_screen_change.py [add] [sub]
+
+The counters are read by comparing pictures at one scale: both counters are alike, so where they show the
+same number their pictures are the same.
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import kvarn_x  # noqa: E402
+from kvarn_x import BTN_FACE, INACTIVE_CAPTION, RED, role, BLANK  # noqa: E402
+from test_small_screen import LARGEST_FRAME, ScaledView, changed, scaled  # noqa: E402
+
+FULL = {"_NET_WM_STATE_FULLSCREEN"}
+ALL_TEXTS = {cell: role(*cell) != BLANK for cell in kvarn_x.CELLS}
+# Task 1's pairs by tag: (expression cell, answer cell).
+PAIR = {tag: (kvarn_x.expression_cell(tag), kvarn_x.answer_cell(1, tag)) for tag in range(1, 7)}
+
+
+def fit_factor(area):
+    """The factor the window is built at in a work area of that size: the largest, at most 1, with which it
+    and the largest frame fit."""
+    (_, _, aw, ah), (cw, ch), (fw, fh) = area, kvarn_x.CLIENT_SIZE, LARGEST_FRAME
+    return min(1.0, (aw - fw) / cw, (ah - fh) / ch)
+
+
+def nearest_inside(wanted, size, area):
+    """The place nearest to wanted at which an outer frame of size lies inside area."""
+    return tuple(max(first, min(want, first + room - length))
+                 for want, length, first, room in zip(wanted, size, area[:2], area[2:]))
+
+
+def inside(rect, area):
+    x, y, w, h = rect
+    ax, ay, aw, ah = area
+    return x >= ax and y >= ay and x + w <= ax + aw and y + h <= ay + ah
+
+
+def shown_text(view, rect):
+    """The pixels of the text a counter shows, cut to the text's own bounds: the same for the same text in
+    either counter at one scale, though the window built smaller may place the two a pixel apart."""
+    (x0, y0), (x1, y1) = view._at(rect[0] + 4, rect[1] + 4), view._at(rect[0] + rect[2] - 5, rect[1] + rect[3] - 5)
+    ink = [(x, y) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1) if view.img.pixel(x, y) != kvarn_x.WHITE]
+    if not ink:
+        return None
+    left, right = min(x for x, _ in ink), max(x for x, _ in ink)
+    top, bottom = min(y for _, y in ink), max(y for _, y in ink)
+    return view.img.region(left, top, right, bottom), right - left
+
+
+def wm_name():
+    return os.environ.get("WITH_X_WM", "openbox")
+
+
+class ScreenChangeChecks:
+    def fitted(self, app, size):
+        """Waits until the window, on a screen just changed to size, is built for its work area with its frame
+        inside it; gives (factor, outer frame, work area)."""
+        def settled():
+            app.check_alive()
+            area = kvarn_x.work_area()
+            if kvarn_x.screen_size() != size or not inside(area, (0, 0) + size):
+                return None
+            factor = fit_factor(area)
+            _, _, w, h, _ = kvarn_x.window_geometry(app.window)
+            outer = kvarn_x.outer_frame(app.frame)
+            cw, ch = kvarn_x.CLIENT_SIZE
+            if (w, h) != (scaled(cw, factor), scaled(ch, factor)) or not inside(outer, area):
+                return None
+            return factor, outer, area
+
+        def seen(_):
+            _, _, w, h, _ = kvarn_x.window_geometry(app.window)
+            return "client area %dx%d, frame %s, work area %s, screen %dx%d" % (
+                w, h, kvarn_x.outer_frame(app.frame), kvarn_x.work_area(), *kvarn_x.screen_size())
+
+        found = kvarn_x.wait_until(settled, kvarn_x.STEP_TIMEOUT,
+                                   "the window to be built for the %dx%d screen, inside its work area" % size,
+                                   describe=seen)
+        app.origin = kvarn_x.window_geometry(app.window)[:2]
+        return found
+
+    def view(self, app, factor, check, what):
+        return ScaledView(app.wait_view(lambda img: check(ScaledView(img, factor)), what), factor)
+
+    def click(self, app, factor, x, y):
+        app.click(scaled(x, factor), scaled(y, factor))
+
+    def test_follows_the_screen(self):
+        # At 1:1 a wrong answer and a selection; then on each screen the board as it was, the selection kept
+        # (its answer alone solves the pair) and the counters going on from where they were.
+        kvarn_x.set_screen_size(1280, 1024)
+        app, first = self.launch()
+        factor, outer, _ = self.fitted(app, (1280, 1024))
+        self.assertEqual((factor, outer[:2]), (1.0, kvarn_x.FRAME_POS), "as first shown")
+        zero = kvarn_x.counter_image(first, kvarn_x.PANEL_DONE)
+
+        # Expression 1 with answer 3: wrong, the answer turns red and "ошибки" counts 1.
+        wrong = PAIR[3][1]
+        self.click(app, 1, *kvarn_x.cell_label_point(*PAIR[1][0]))
+        self.click(app, 1, *kvarn_x.cell_bare_point(*wrong))
+        fills = changed(kvarn_x.designed_fills(), {wrong: RED})
+        texts = dict(ALL_TEXTS)
+        seen = app.wait_view(lambda img: kvarn_x.check_cells(img, fills, texts) or (
+            None if kvarn_x.counter_image(img, kvarn_x.PANEL_ERRORS) != zero else "\"ошибки\" still shows 0"),
+            "after the wrong answer")
+        one = shown_text(ScaledView(seen, 1), kvarn_x.PANEL_ERRORS)
+        zero = shown_text(ScaledView(first, 1), kvarn_x.PANEL_DONE)
+
+        # Each step: the screen's size, the pair whose expression is selected when the screen changes (its
+        # answer is clicked on the new screen), the count of right answers before it.
+        steps = [((800, 600), 1, 0), ((1024, 600), 2, 1), ((1280, 1024), 3, 2)]
+        place = outer[:2]
+        for size, tag, done in steps:
+            kvarn_x.set_screen_size(*size)
+            factor, outer, area = self.fitted(app, size)
+            cw, ch = kvarn_x.CLIENT_SIZE
+            outer_size = (scaled(cw, factor) + LARGEST_FRAME[0], scaled(ch, factor) + LARGEST_FRAME[1])
+            self.assertEqual(outer[:2], nearest_inside(place, outer_size, area),
+                             "place of the frame on the %dx%d screen, from %s" % (size + (place,)))
+            place = outer[:2]
+            print("\n    %s, screen %dx%d, work area %s: factor %.4f, client area %dx%d, frame %s"
+                  % (wm_name(), *size, area, factor, scaled(cw, factor), scaled(ch, factor), outer), flush=True)
+
+            def counters(img, done_now):
+                shown_done = shown_text(img, kvarn_x.PANEL_DONE)
+                shown_errors = shown_text(img, kvarn_x.PANEL_ERRORS)
+                if factor == 1:
+                    if shown_errors != one:
+                        return "\"ошибки\" does not show 1"
+                    if shown_done in (zero, one):
+                        return "\"выполнено\" shows 0 or 1, not %d" % done_now
+                elif (shown_done == shown_errors) != (done_now == 1):
+                    return "\"выполнено\" and \"ошибки\" (1) %s, with %d right answers" % (
+                        "look alike" if shown_done == shown_errors else "differ", done_now)
+                return None
+
+            self.view(app, factor, lambda img: kvarn_x.check_cells(img, fills, texts) or counters(img, done),
+                      "the board as it was on the %dx%d screen" % size)
+
+            expression, answer = PAIR[tag]
+            self.click(app, factor, *kvarn_x.cell_label_point(*answer))
+            fills = changed(fills, {expression: INACTIVE_CAPTION, answer: BTN_FACE})
+            texts = changed(texts, {expression: False, answer: False})
+            self.view(app, factor, lambda img: kvarn_x.check_cells(img, fills, texts) or counters(img, done + 1),
+                      "pair %d solved by its answer alone on the %dx%d screen" % ((tag,) + size))
+            # The next pair's expression, selected for the next screen.
+            if tag + 1 in PAIR:
+                self.click(app, factor, *kvarn_x.cell_bare_point(*PAIR[tag + 1][0]))
+
+    def test_back_to_its_new_place_after_full_screen(self):
+        # Moved by the window manager (as by the pupil's drag), the window goes back there after a refused full
+        # screen, not to where it was first shown.
+        app, _ = self.launch()
+        moved = (233, 162)
+        kvarn_x.run(["xdotool", "windowmove", str(app.window), str(moved[0]), str(moved[1])])
+        last = [None]
+
+        def moved_and_still():
+            # Moved away from where it was first shown, and at the same place in two looks in a row.
+            now = kvarn_x.window_geometry(app.window)[:4]
+            still = now == last[0] and kvarn_x.outer_frame(app.frame)[:2] != kvarn_x.FRAME_POS
+            last[0] = now
+            return now if still else None
+
+        before = kvarn_x.wait_until(moved_and_still, kvarn_x.STEP_TIMEOUT, "the window to move",
+                                    describe=lambda _: "at %s" % (last[0],))
+        at = kvarn_x.outer_frame(app.frame)[:2]
+        kvarn_x.request_window_state(app.window, True, "_NET_WM_STATE_FULLSCREEN")
+        where = lambda: (kvarn_x.window_geometry(app.window)[:4],  # noqa: E731
+                         sorted(set(kvarn_x.prop_atoms(app.window, "_NET_WM_STATE")) & FULL))
+        back = (before, [])
+        kvarn_x.wait_until(lambda: where() == back, kvarn_x.STEP_TIMEOUT,
+                           "the window to be back at %s, %dx%d, in no full screen" % (before[:2], *before[2:]),
+                           describe=lambda _: "%s" % (where(),))
+        # Back once, and left there: nothing takes it to where it was first shown afterwards.
+        for _ in range(10):
+            time.sleep(0.1)
+            self.assertEqual(where(), back, "after the request for full screen")
+        print("\n    %s: moved to %s, back there after full screen" % (wm_name(), at), flush=True)
+
+
+if __name__ == "__main__":
+    kvarn_x.main(ScreenChangeChecks)
