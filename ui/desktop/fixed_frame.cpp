@@ -58,6 +58,9 @@ public:
         return false;
     }
 
+    // The program moved the window itself.
+    void Placed(QPoint framePlace, QPoint clientPlace) { m_placeKeeper.Placed(framePlace, clientPlace); }
+
 private:
     // A window manager that maximises a window it cannot resize (fluxbox) moves it first and gives it the
     // state right after: the place is taken as the window's own once the events of the moment have all
@@ -96,11 +99,7 @@ private:
 
     QWidget *m_window;
     TFixedSizeKeeper m_keeper;
-
-public:
     TPlaceKeeper m_placeKeeper;
-
-private:
     bool m_settling = false;
 };
 
@@ -180,7 +179,7 @@ void KeepFixedSize(QWidget *window)
 void PlacedByProgram(QWidget *window, QPoint framePlace, QPoint clientPlace)
 {
     if (auto *filter = window->findChild<TFixedSizeFilter *>(QString(), Qt::FindDirectChildrenOnly))
-        filter->m_placeKeeper.Placed(framePlace, clientPlace);
+        filter->Placed(framePlace, clientPlace);
 }
 
 #include "fixed_frame.moc"
