@@ -70,12 +70,14 @@ void TAccessibleWindow::CounterChanged(TCounter counter, TPanel *panel, const QS
 
 void TAccessibleWindow::TaskStarted(int task)
 {
+    Choose(nullptr);
     if (TPendingAnnouncement *pending = m_announcer->Pending())
         pending->Task = task;
 }
 
-void TAccessibleWindow::ExpressionSelected(const TGroupBox *cell)
+void TAccessibleWindow::ExpressionSelected(TGroupBox *cell)
 {
+    Choose(cell);
     if (TPendingAnnouncement *pending = m_announcer->Pending())
         pending->Selected = CellText(cell);
 }
@@ -93,4 +95,24 @@ void TAccessibleWindow::HelpClosed()
 {
     if (TPendingAnnouncement *pending = m_announcer->Pending())
         pending->HelpClosed = true;
+}
+
+void TAccessibleWindow::Choose(TGroupBox *cell)
+{
+    if (cell == m_chosen)
+        return;
+    TGroupBox *before = m_chosen;
+    m_chosen = cell;
+    for (TGroupBox *changed : {before, cell}) {
+        if (changed == nullptr)
+            continue;
+        SetChosen(changed, changed == cell);
+        if (!Listening())
+            continue;
+        QAccessible::State selected;
+        selected.selected = true;
+        QAccessibleStateChangeEvent event(changed, selected);
+        QAccessible::updateAccessibility(&event);
+        Notify(changed, QAccessible::DescriptionChanged);
+    }
 }

@@ -27,12 +27,14 @@
 // help text, "справка закрыта") and comes into sight. Nothing here changes what is painted, the focus or the
 // Tab order.
 
+#include "group_box.h"
 #include "match.h"
+
+#include <QPointer>
 
 class QString;
 class QWidget;
 class TAnnouncer;
-class TGroupBox;
 class TPanel;
 class TShowingWatcher;
 
@@ -56,12 +58,16 @@ public:
     // A counter shows a new text; before is the one it showed.
     void CounterChanged(TCounter counter, TPanel *panel, const QString &before);
     void TaskStarted(int task);
-    // The expression of that cell took the selection.
-    void ExpressionSelected(const TGroupBox *cell);
+    // The expression of that cell took the selection: it reports itself selected ("выбрано" in its
+    // description) until another takes it or a task starts.
+    void ExpressionSelected(TGroupBox *cell);
     void HelpOpened(const QWidget *helpBox);
     void HelpClosed();
 
 private:
+    void Choose(TGroupBox *cell);
+
     TAnnouncer *m_announcer;
+    QPointer<TGroupBox> m_chosen;
     TShowingWatcher *m_watcher;
 };

@@ -5,7 +5,14 @@
 #include "label.h"
 #include "panel.h"
 
+#include <QVariant>
 #include <QWidget>
+
+namespace {
+
+constexpr char kChosen[] = "kvarnChosen";
+
+} // namespace
 
 TBoxKind BoxKindOf(const QWidget *widget)
 {
@@ -81,4 +88,14 @@ bool Seen(const QWidget *widget)
 bool Offered(const QWidget *widget)
 {
     return !widget->isWindow() && !IsLeftOut(widget);
+}
+
+void SetChosen(QWidget *cell, bool chosen)
+{
+    cell->setProperty(kChosen, chosen ? QVariant(true) : QVariant());
+}
+
+bool IsChosen(const QWidget *cell)
+{
+    return cell->property(kChosen).toBool();
 }

@@ -33,3 +33,7 @@ const TPanel *CounterHeadedBy(const TLabel *label);
 bool Seen(const QWidget *widget);
 // Every control but those left out, each of which the toolkit reports as it shows and hides it.
 bool Offered(const QWidget *widget);
+// The expression that holds the selection, which the board does not show: told by the window, asked by the
+// cell's interface. A cell that is not chosen, or not a cell, answers false.
+void SetChosen(QWidget *cell, bool chosen);
+bool IsChosen(const QWidget *cell);

@@ -11,6 +11,7 @@
 #include "panel.h"
 #include "spoken_form.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -26,6 +27,8 @@ QString CellDescription(const TGroupBox *cell, TBoxKind kind)
         words << QStringLiteral("решено");
     if (cell->Status() == csWrong)
         words << QStringLiteral("ошибка");
+    if (IsChosen(cell))
+        words << QStringLiteral("выбрано");
     return words.join(QStringLiteral(", "));
 }
 
@@ -56,7 +59,31 @@ QString WithoutMnemonic(const QString &caption)
     return text;
 }
 
-// Whether any of the control can be seen: the program shows and hides boxes by their width alone, and puts
+// A caption that is only a question mark says nothing through espeak-ng, which is silent for a lone "?": the
+// button is named by what it opens, as the box around it is headed.
+QString ButtonName(const QAbstractButton *button)
+{
+    const QString caption = WithoutMnemonic(button->text());
+    return caption == QLatin1String("?") ? QStringLiteral("справка") : caption;
+}
+
+// The window's children for a reader: the boards before the other controls. Orca's flat review sorts what
+// it shows by its top edge alone, keeping this order where tops are equal, and joins each item to the line
+// of the one before it when their middles are within 5 pixels: the fourth row of cells and "задание 1"
+// share their top, and with the side panel before the board the row followed "задание 1" and joined the
+// line of "задание 2" (tasks 2 and 3, whose boards come after the side panel), but not on task 1's board.
+void BoardsFirst(QList<QObject *> &children)
+{
+    const auto isBoard = [](const QObject *child) {
+        if (!child->isWidgetType())
+            return false;
+        for (const QObject *grandChild : child->children())
+            if (grandChild->isWidgetType() && IsCell(static_cast<const QWidget *>(grandChild)))
+                return true;
+        return false;
+    };
+    std::stable_partition(children.begin(), children.end(), isBoard);
+}
 
 // Asked at every call rather than when made: the toolkit may make an interface while its control is still
 // being constructed, when the control's own type is not yet known.
@@ -93,18 +120,20 @@ public:
     {
         const QWidget *w = widget();
         if (t == QAccessible::Name && w->accessibleName().isEmpty()) {
+            if (w->isWindow())
+                return WithoutSpokenPunctuation(w->windowTitle());
             if (const auto *button = qobject_cast<const QAbstractButton *>(w))
-                return WithoutMnemonic(button->text());
+                return ButtonName(button);
             if (const auto *label = qobject_cast<const TLabel *>(w))
-                return label->Caption();
+                return WithoutSpokenPunctuation(label->Caption());
             if (const auto *counter = qobject_cast<const TPanel *>(w)) {
                 const TLabel *heading = HeadingOf(counter);
                 return heading != nullptr ? heading->Caption() : QString();
             }
             if (IsCell(w))
-                return SpokenForm(CellName(static_cast<const TGroupBox *>(w)));
+                return ReviewItem(SpokenForm(CellName(static_cast<const TGroupBox *>(w))));
             if (const auto *box = qobject_cast<const TGroupBox *>(w))
-                return box->Caption();
+                return WithoutSpokenPunctuation(box->Caption());
         }
         if (t == QAccessible::Description && w->accessibleDescription().isEmpty()) {
             const TBoxKind kind = BoxKindOf(w);
@@ -129,6 +158,10 @@ public:
             state.pressed = button->isDown();
         if (qobject_cast<const TPanel *>(widget()) != nullptr)
             state.readOnly = true;
+        if (BoxKindOf(widget()) == TBoxKind::Expression) {
+            state.selectable = true;
+            state.selected = IsChosen(widget());
+        }
         return state;
     }
 
@@ -269,6 +302,8 @@ private:
             if (!w->isWindow() && !IsLeftOut(w))
                 children.append(w);
         }
+        if (widget()->isWindow())
+            BoardsFirst(children);
         if (announcer != nullptr)
             children.append(announcer);
         return children;
@@ -301,6 +336,9 @@ QAccessibleInterface *ControlFactory(const QString &key, QObject *object)
 {
     if (auto *announcer = qobject_cast<TAnnouncer *>(object))
         return AnnouncerAccessible(announcer);
+    if (object != nullptr && !object->isWidgetType() && object->parent() != nullptr)
+        if (QAccessibleInterface *text = AnnouncementTextAccessible(object))
+            return text;
     // The toolkit asks with each class name from the object's own upwards. The window and the controls get
     // theirs at the first of the toolkit's classes they derive from (QWidget, or QPushButton for the
     // buttons), before the toolkit's own factory would answer for that class.

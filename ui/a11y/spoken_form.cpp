@@ -174,3 +174,31 @@ QString SpokenForm(const QString &text)
     }
     return spoken;
 }
+
+QString ReviewItem(const QString &spoken)
+{
+    const QStringList words = spoken.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {};
+    return words.join(QChar(0x200B)) + QLatin1Char(',');
+}
+
+QString WithoutSpokenPunctuation(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char(')'))
+            continue;
+        if (c == QLatin1Char(':') || c == QLatin1Char('(')) {
+            while (plain.endsWith(QLatin1Char(' ')))
+                plain.chop(1);
+            plain += QStringLiteral(", ");
+            continue;
+        }
+        if (c == QLatin1Char(' ') && plain.endsWith(QLatin1Char(' ')))
+            continue;
+        plain += c;
+    }
+    return plain.trimmed();
+}
