@@ -48,6 +48,10 @@ void TAccessibleWindow::ControlsAdded()
 
 void TAccessibleWindow::CellChanged(TGroupBox *cell)
 {
+    // A solved expression no longer offers itself as chosen: the pupil chooses anew. Its one description
+    // change below says so.
+    if (cell == m_chosen && cell->Status() == csSolved)
+        Choose(nullptr, false);
     if (!Listening())
         return;
     // Red or not, solved or not, a cell says so in its name and its description.
@@ -70,14 +74,14 @@ void TAccessibleWindow::CounterChanged(TCounter counter, TPanel *panel, const QS
 
 void TAccessibleWindow::TaskStarted(int task)
 {
-    Choose(nullptr);
+    Choose(nullptr, true);
     if (TPendingAnnouncement *pending = m_announcer->Pending())
         pending->Task = task;
 }
 
 void TAccessibleWindow::ExpressionSelected(TGroupBox *cell)
 {
-    Choose(cell);
+    Choose(cell, true);
     if (TPendingAnnouncement *pending = m_announcer->Pending())
         pending->Selected = CellText(cell);
 }
@@ -97,7 +101,7 @@ void TAccessibleWindow::HelpClosed()
         pending->HelpClosed = true;
 }
 
-void TAccessibleWindow::Choose(TGroupBox *cell)
+void TAccessibleWindow::Choose(TGroupBox *cell, bool describe)
 {
     if (cell == m_chosen)
         return;
@@ -113,6 +117,7 @@ void TAccessibleWindow::Choose(TGroupBox *cell)
         selected.selected = true;
         QAccessibleStateChangeEvent event(changed, selected);
         QAccessible::updateAccessibility(&event);
-        Notify(changed, QAccessible::DescriptionChanged);
+        if (describe)
+            Notify(changed, QAccessible::DescriptionChanged);
     }
 }

@@ -59,13 +59,15 @@ public:
     void CounterChanged(TCounter counter, TPanel *panel, const QString &before);
     void TaskStarted(int task);
     // The expression of that cell took the selection: it reports itself selected ("выбрано" in its
-    // description) until another takes it or a task starts.
+    // description) until another takes it, it is solved or a task starts.
     void ExpressionSelected(TGroupBox *cell);
     void HelpOpened(const QWidget *helpBox);
     void HelpClosed();
 
 private:
-    void Choose(TGroupBox *cell);
+    // Moves the selected state to cell (none for nullptr); describe: also tell that the descriptions
+    // changed, unless a change of the cell's own follows.
+    void Choose(TGroupBox *cell, bool describe);
 
     TAnnouncer *m_announcer;
     QPointer<TGroupBox> m_chosen;

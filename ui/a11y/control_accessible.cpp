@@ -158,8 +158,9 @@ public:
             state.pressed = button->isDown();
         if (qobject_cast<const TPanel *>(widget()) != nullptr)
             state.readOnly = true;
-        if (BoxKindOf(widget()) == TBoxKind::Expression) {
-            state.selectable = true;
+        // Only an expression takes the selection, which the board does not show.
+        if (IsCell(widget())) {
+            state.selectable = BoxKindOf(widget()) == TBoxKind::Expression;
             state.selected = IsChosen(widget());
         }
         return state;

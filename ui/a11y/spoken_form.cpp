@@ -187,18 +187,23 @@ QString WithoutSpokenPunctuation(const QString &text)
 {
     QString plain;
     plain.reserve(text.size() + 2);
+    bool afterPause = false;
     for (const QChar c : text) {
         if (c == QLatin1Char(')'))
             continue;
         if (c == QLatin1Char(':') || c == QLatin1Char('(')) {
             while (plain.endsWith(QLatin1Char(' ')))
                 plain.chop(1);
-            plain += QStringLiteral(", ");
+            plain += QLatin1Char(',');
+            afterPause = true;
             continue;
         }
-        if (c == QLatin1Char(' ') && plain.endsWith(QLatin1Char(' ')))
+        if (afterPause && c == QLatin1Char(' '))
             continue;
+        if (afterPause)
+            plain += QLatin1Char(' ');
+        afterPause = false;
         plain += c;
     }
-    return plain.trimmed();
+    return plain;
 }
