@@ -33,9 +33,11 @@ TOOLS = ("orca", "dbus-daemon", "dbus-send", "gsettings", "speech-dispatcher", "
 # Loaded by Orca from its preferences folder before it starts: makes its debug log line-buffered, so that
 # each spoken phrase can be read while Orca still runs, and speaks Russian, as in a pupil's Russian locale
 # (speech-dispatcher then reads the text with its Russian symbol table), while Orca's own words stay English.
+# Braille is on, so that Orca logs each line it would show ("BRAILLE LINE"); no display is connected, and
+# BrlAPI finds no local braille daemon to talk to.
 CUSTOMIZATIONS = """\
 from orca import acss, debug, settings
-settings.enableBraille = False
+settings.enableBraille = True
 for voice in settings.voices.values():
     voice[acss.ACSS.FAMILY] = {"lang": "ru", "dialect": None, "name": None}
 if debug.debugFile is not None:
@@ -48,6 +50,11 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?\[?\{", re.S)
 # What espeak-ng's module of speech-dispatcher was asked to say: SSML, with Orca's word marks.
 SYNTHESIZED = re.compile(r"Requested data: \|(.*?)\| \d+ \d+\n", re.S)
 MARKUP = re.compile(r"<[^>]*>")
+# What Orca would show on a braille display.
+BRAILLE = re.compile(r"BRAILLE LINE:  '(.*)'")
+# The words of a phrase, as far as the synthesizer is sure to receive them: speech-dispatcher may put words
+# in for symbols ("двоеточие") and turns U+200B into a space, but leaves the words themselves.
+WORD = re.compile(r"\w+")
 # How Orca's log names the keys that type a character.
 EVENT_STRINGS = {"KP_Divide": "/", "KP_Subtract": "-", "KP_Multiply": "*", "KP_Add": "+"}
 
@@ -219,9 +226,39 @@ class OrcaSession:
         """Every phrase Orca handed on since the last mark(), in order."""
         return [" ".join(phrase.split()) for phrase in SPEECH.findall(self.log())]
 
-    def synthesized(self):
-        """Every text the synthesizer was asked to say since the last mark(), its markup taken out."""
-        return [_plain(ssml) for ssml in SYNTHESIZED.findall(self._read(self.synth_path, self.synth_upto))]
+    def synthesized(self, since=None):
+        """Every text the synthesizer was asked to say since the last mark_synthesized() (or since the offset
+        synth_offset() gave), its markup taken out."""
+        start = self.synth_upto if since is None else since
+        return [_plain(ssml) for ssml in SYNTHESIZED.findall(self._read(self.synth_path, start))]
+
+    def synth_offset(self):
+        """Where the synthesizer's log ends now, for synthesized(since=...)."""
+        return self._size(self.synth_path)
+
+    def braille(self):
+        """Every line Orca would have shown on a braille display since the last mark()."""
+        return BRAILLE.findall(self.log())
+
+    def wait_received(self, phrase, since, what="the synthesizer to receive it"):
+        """Waits until the synthesizer has received phrase (one Orca handed on) since the offset since: its
+        words in their order in one text. Before that, speech-dispatcher may still drop it for whatever Orca
+        says next, so a test that presses the next key first may never see it arrive."""
+        words = WORD.findall(phrase)
+        if not words:
+            return
+
+        def arrived():
+            for text in self.synthesized(since):
+                rest = iter(WORD.findall(text))
+                if all(word in rest for word in words):
+                    return True
+            return False
+
+        try:
+            kvarn_x.wait_until(arrived, STEP_TIMEOUT, "%s: %r" % (what, phrase), alive=self.orca)
+        except AssertionError as error:
+            raise AssertionError("%s; the synthesizer received: %s" % (error, self.synthesized(since))) from None
 
     def wait(self, probe, what, timeout=STEP_TIMEOUT):
         try:

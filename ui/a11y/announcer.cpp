@@ -23,8 +23,11 @@ public:
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? SpokenForm(static_cast<const TAnnouncer *>(object())->Message())
-                                      : QString();
+        // Joined as a cell's words are, which speech-dispatcher says as spaces: Orca leaves out of braille a
+        // label whose text the notification's name contains, and the text below has plain spaces.
+        return t == QAccessible::Name
+                   ? JoinedWords(SpokenForm(static_cast<const TAnnouncer *>(object())->Message()))
+                   : QString();
     }
     QAccessible::State state() const override { return {}; }
     QAccessibleInterface *parent() const override

@@ -175,12 +175,15 @@ QString SpokenForm(const QString &text)
     return spoken;
 }
 
+QString JoinedWords(const QString &spoken)
+{
+    return spoken.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QChar(0x200B));
+}
+
 QString ReviewItem(const QString &spoken)
 {
-    const QStringList words = spoken.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return {};
-    return words.join(QChar(0x200B)) + QLatin1Char(',');
+    const QString joined = JoinedWords(spoken);
+    return joined.isEmpty() ? joined : joined + QLatin1Char(',');
 }
 
 QString WithoutSpokenPunctuation(const QString &text)

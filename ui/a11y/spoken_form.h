@@ -28,6 +28,9 @@ QString SpokenForm(const QString &text);
 // that a line read is heard cell by cell.
 QString ReviewItem(const QString &spoken);
 
+// The words of spoken joined by U+200B, as a cell's are, without the comma after them.
+QString JoinedWords(const QString &spoken);
+
 // A title or caption without the punctuation a reader would speak at its default level ("двоеточие",
 // "левая круглая"): a colon or a bracketed part becomes a pause, marked by a comma.
 QString WithoutSpokenPunctuation(const QString &text);
