@@ -67,11 +67,11 @@ QString ButtonName(const QAbstractButton *button)
     return caption == QLatin1String("?") ? QStringLiteral("справка") : caption;
 }
 
-// The window's children for a reader: the boards before the other controls. Orca's flat review sorts what
-// it shows by its top edge alone, keeping this order where tops are equal, and joins each item to the line
-// of the one before it when their middles are within 5 pixels: the fourth row of cells and "задание 1"
-// share their top, and with the side panel before the board the row followed "задание 1" and joined the
-// line of "задание 2" (tasks 2 and 3, whose boards come after the side panel), but not on task 1's board.
+// The window's children for a reader: the boards first. Orca's flat review sorts its items by their top edge
+// alone, keeping this order where tops are equal, and puts an item on the line of the one before it when
+// their middles are within 5 pixels. The fourth row of cells has the top of "задание 1", and its middle is 3
+// pixels from that of "задание 2": after the side panel, as the boards of tasks 2 and 3 are in the window,
+// the row came after "задание 1" and joined the line of "задание 2"; before it, "задание 1" stands between.
 void BoardsFirst(QList<QObject *> &children)
 {
     const auto isBoard = [](const QObject *child) {
