@@ -287,6 +287,8 @@ class OrcaSession:
     # -- take-down --
     def close(self):
         # Ending Orca ends its namespace, and with it the speech-dispatcher that Orca's client library started.
+        if namespace_prefix():
+            self._stop_orca_in_namespace()
         stop_process(self.orca, 10.0)
         if getattr(self, "orca_out", None):
             self.orca_out.close()
@@ -297,6 +299,30 @@ class OrcaSession:
         os.environ.clear()
         os.environ.update(self.saved_env)
         shutil.rmtree(self.root, ignore_errors=True)
+
+    def _stop_orca_in_namespace(self):
+        """Ends Orca, the first process of its namespace, by its pid as seen from here: unshare, which this
+        session started, ignores SIGTERM while Orca runs and forwards nothing, and Orca runs its handler for
+        SIGTERM only once its main loop wakes, which may take many seconds. Orca is asked, then killed; its
+        log is written line by line, and the rest of its namespace ends with it."""
+        if self.orca is None or self.orca.poll() is not None:
+            return
+        try:
+            with open("/proc/%d/task/%d/children" % (self.orca.pid, self.orca.pid)) as f:
+                children = [int(pid) for pid in f.read().split()]
+        except OSError:
+            return
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            for pid in children:
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+            try:
+                self.orca.wait(1.0)
+                return
+            except subprocess.TimeoutExpired:
+                pass
 
     def _stop_speech_dispatcher(self):
         pidfile = os.path.join(self.root, "runtime", "speech-dispatcher", "pid", "speech-dispatcher.pid")
