@@ -240,6 +240,16 @@ class OrcaSession:
         """Every line Orca would have shown on a braille display since the last mark()."""
         return BRAILLE.findall(self.log())
 
+    def wait_braille(self, line, what="Orca to show it in braille"):
+        """Waits until Orca has shown line on the braille display since the last mark(), which it does after
+        speaking; returns every line it showed."""
+        try:
+            kvarn_x.wait_until(lambda: line in self.braille(), STEP_TIMEOUT, "%s: %r" % (what, line),
+                               alive=self.orca)
+        except AssertionError as error:
+            raise AssertionError("%s; braille showed: %s" % (error, self.braille())) from None
+        return self.braille()
+
     def wait_received(self, phrase, since, what="the synthesizer to receive it"):
         """Waits until the synthesizer has received phrase (one Orca handed on) since the offset since: its
         words in their order in one text. Before that, speech-dispatcher may still drop it for whatever Orca

@@ -318,9 +318,8 @@ class OrcaChecks:
         text = FIRST_EXPRESSION[self.edition.key][1]
         self.say(lambda: self.click_cell(kvarn_x.expression_cell(1)), "the selection",
                  self.notification("выбрано " + spoken_form(text)))
-        braille = self.session.braille()
+        braille = self.session.wait_braille("выбрано " + text)
         print("  the selection in braille: %s" % braille, flush=True)
-        self.assertIn("выбрано " + text, braille)
         self.refresh_review()
         said = self.review_key("Insert+KP_Begin")
         print("  the chosen cell: %s" % said, flush=True)
@@ -370,7 +369,7 @@ class OrcaChecks:
               % (notice, self.notifications(said)[0], line, phonemes(line)), flush=True)
         self.assertIn(notice, line)
         self.assertNotIn("двоеточие", line)
-        self.assertIn(notice, self.session.braille())
+        self.session.wait_braille(notice)
 
     def test_review_clicks_count_once_each(self):
         # Flat review's click (KP_Divide) on a red result, eight times: "ошибки" rises by exactly eight,
