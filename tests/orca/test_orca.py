@@ -113,11 +113,11 @@ class OrcaChecks:
     def setUp(self):
         session = self.session
         session.mark()
+        since = session.synth_offset()
         self.app, _ = self.launch()
         self.app.activate()
         # The window's first words: its title as it becomes active, then the cell that has the focus. Orca says
         # the title only for the first of the windows, which all look the same to it.
-        since = session.synth_offset()
         said = session.wait_spoken(lambda said: "выражение." in said, "the window and its focused cell")
         if not session.windows_opened:
             self.assertTrue(heard(said, SPOKEN_TITLE[self.edition.key] + " frame"), said)
@@ -127,6 +127,7 @@ class OrcaChecks:
             # Neither the title's brackets nor the caption's reach the synthesizer as words.
             received = session.synthesized(since)
             print("\n  the title and caption reach the synthesizer as %s" % received[:2], flush=True)
+            self.assertTrue(any(SPOKEN_TITLE[self.edition.key] in text for text in received), received)
             for punctuation in SPOKEN_PUNCTUATION:
                 self.assertFalse(any(punctuation in text for text in received), received)
         session.windows_opened += 1
