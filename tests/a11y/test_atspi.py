@@ -47,7 +47,7 @@ TASK1 = [
     ((4, 3), RESULT, "10,35", "3,5"),
     ((4, 4), RESULT, "20,2", "12,1"),
 ]
-# "?" by what it opens: espeak-ng says nothing for a lone "?".
+# "?" by the heading of its box: espeak-ng says nothing for a lone "?".
 BUTTONS = ["справка", "задание 1", "задание 2", "задание 3", "выход"]
 # The window's title as a reader is handed it: the brackets it would speak («левая круглая») a pause.
 SPOKEN_TITLE = {"add": "КВАРНИКИ, Сложение десятичных дробей", "sub": "КВАРНИКИ, Вычитание десятичных дробей"}

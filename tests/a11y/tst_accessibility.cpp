@@ -201,6 +201,7 @@ private slots:
     void notificationHoldsItsTextForBraille_data() { announcementsSayWhatHappened_data(); }
     void notificationHoldsItsTextForBraille();
     void chosenExpressionIsSelected();
+    void helpButtonIsNamedByItsHeading();
 
 private:
     void Open(TEdition edition);
@@ -519,7 +520,7 @@ void tst_accessibility::buttonsAreNamedByTheirCaption_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("caption");
-    // "?", which espeak-ng is silent for, by what it opens.
+    // "?", which espeak-ng is silent for, by the heading of its box.
     QTest::newRow("help") << "BitBtn1"
                           << "справка";
     QTest::newRow("task 1") << "BitBtn3"
@@ -956,6 +957,22 @@ void tst_accessibility::chosenExpressionIsSelected()
     Click("BitBtn3");
     QVERIFY(!chosen(1, 0));
     QCOMPARE(Iface(Cell(1, 0))->text(QAccessible::Description), QStringLiteral("выражение"));
+}
+
+// "?", which espeak-ng says nothing for, is named by the heading of its box, and the heading, whose text is
+// then the button's name, is left out of the box as a cell's label is left out of the cell.
+void tst_accessibility::helpButtonIsNamedByItsHeading()
+{
+    Open(edAddition);
+    QAccessibleInterface *box = Iface(Control("GroupBox28"));
+    QCOMPARE(Iface(Control("BitBtn1"))->text(QAccessible::Name), LabelOf(Control("GroupBox28"))->Caption());
+    QStringList children;
+    for (int i = 0; i < box->childCount(); ++i)
+        children << box->child(i)->object()->objectName();
+    QCOMPARE(children, (QStringList{"Image11", "BitBtn1"}));
+    // Buttons with a word in their caption keep it, and the help box's heading stays.
+    QCOMPARE(Iface(Control("BitBtn2"))->text(QAccessible::Name), QStringLiteral("закрыть"));
+    QCOMPARE(Iface(Control("GroupBox29"))->childCount(), 3);
 }
 
 QTEST_MAIN(tst_accessibility)

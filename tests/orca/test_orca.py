@@ -28,7 +28,7 @@ from kvarn_x import spoken_form  # noqa: E402
 
 SKIP = 77
 
-# "?" is heard by what it opens: espeak-ng says nothing for a lone "?".
+# "?" is heard by the heading of its box, "справка": espeak-ng says nothing for a lone "?".
 BUTTONS = ["справка", "задание 1", "задание 2", "задание 3", "выход", "закрыть"]
 TAB_STOPS = 7  # five buttons of the side panel and the two "закрыть"
 HELP_TEXT = ("При выполнении работы следует нажать на фигуру с выражением задания и затем на фигуру с ответом. "
@@ -406,7 +406,7 @@ class OrcaChecks:
 
     def test_window_item_by_item(self):
         # From the top, KP_Right reaches every item of the window: each cell is one item, spoken whole, and
-        # a line read is heard cell by cell, with a pause between cells where espeak-ng ends a clause.
+        # a line read is heard cell by cell, with a pause after each cell where espeak-ng ends a clause.
         session = self.session
         since = session.synth_offset()
         items = self.review_key("Insert+KP_Home")[:1]
@@ -434,14 +434,15 @@ class OrcaChecks:
         braille = session.braille()
         session.wait_received(line[-1], since)
         received = session.synthesized(since)[-1]
+        # The first row of cells, and level with it the help button, named by its box's heading.
         cells = [spoken_form(expression) for expression, _ in TASK1_PAIRS[self.edition.key][:3]]
         clauses = kvarn_x.run(["espeak-ng", "-v", "ru", "-q", "-x", received]).split("\n")
         clauses = [c.strip() for c in clauses if c.strip()]
         print("  a line read: Orca hands on %r, the synthesizer receives %r, braille shows %r, espeak-ng says "
               "%s" % (line, received, braille, clauses), flush=True)
         self.assertEqual(line, row)
-        self.assertEqual(received, ", ".join(cells) + ",")
-        self.assertEqual(clauses, [phonemes(cell) for cell in cells])
+        self.assertEqual(received, ", ".join(cells) + ", справка")
+        self.assertEqual(clauses, [phonemes(cell) for cell in cells + ["справка"]])
 
     def test_pupil_plays_task_1(self):
         # A blind pupil plays task 1 to its end by ear: reads the window line by line from the top, goes to

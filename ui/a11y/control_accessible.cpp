@@ -59,12 +59,14 @@ QString WithoutMnemonic(const QString &caption)
     return text;
 }
 
-// A caption that is only a question mark says nothing through espeak-ng, which is silent for a lone "?": the
-// button is named by what it opens, as the box around it is headed.
+// A caption without a word says nothing: espeak-ng is silent for a lone "?". Such a button is named by the
+// heading of its box ("справка"), which a reader then no longer meets on its own: in flat review the button
+// joins the line of the first row of cells, which the heading above it kept apart.
 QString ButtonName(const QAbstractButton *button)
 {
-    const QString caption = WithoutMnemonic(button->text());
-    return caption == QLatin1String("?") ? QStringLiteral("справка") : caption;
+    if (const TLabel *heading = HeadingNaming(button))
+        return heading->Caption();
+    return WithoutMnemonic(button->text());
 }
 
 // The window's children for a reader: the boards first. Orca's flat review sorts its items by their top edge
