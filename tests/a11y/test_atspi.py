@@ -47,12 +47,22 @@ TASK1 = [
     ((4, 3), RESULT, "10,35", "3,5"),
     ((4, 4), RESULT, "20,2", "12,1"),
 ]
-BUTTONS = ["?", "задание 1", "задание 2", "задание 3", "выход"]
+# "?" by the heading of its box: espeak-ng says nothing for a lone "?".
+BUTTONS = ["справка", "задание 1", "задание 2", "задание 3", "выход"]
+# The window's title as a reader is handed it: the brackets it would speak («левая круглая») a pause.
+SPOKEN_TITLE = {"add": "КВАРНИКИ, Сложение десятичных дробей", "sub": "КВАРНИКИ, Вычитание десятичных дробей"}
 HELP_BUTTON = kvarn_x.centre(kvarn_x.BUTTON_HELP)
 
 pyatspi = None
 Atspi = None
 GLib = None
+
+
+def review_item(text):
+    """A cell's name: its spoken form as one item of Orca's flat review, which splits at whitespace (U+200B
+    between the words, which speech-dispatcher hands on as a space), and a comma after it, a pause between
+    cells."""
+    return "\u200b".join(kvarn_x.spoken_form(text).split()) + ","
 
 
 def wait_for(condition, what, timeout=STEP_TIMEOUT):
@@ -208,7 +218,7 @@ class TreeTest(kvarn_x.AppCase):
             with self.subTest(cell=place):
                 self.assertEqual(cell.getRole(), pyatspi.ROLE_PUSH_BUTTON)
                 shown = add_text if self.edition_text == 2 else sub_text
-                self.assertEqual(cell.name, kvarn_x.spoken_form(shown))
+                self.assertEqual(cell.name, review_item(shown))
                 self.assertEqual(cell.description, kind)
                 self.assertTrue(showing(cell))
                 self.assertEqual(cell.childCount, 0)
@@ -241,7 +251,7 @@ class AdditionTest(TreeTest):
 
     def test_board_cells_tell_text_and_kind(self):
         # The shown board offers its twelve cells with their texts and kinds, and no blank cell.
-        self.assertEqual(fresh(self.program.frame).name, self.edition.title)
+        self.assertEqual(fresh(self.program.frame).name, SPOKEN_TITLE[self.edition.key])
         self.assertEqual(self.program.board.childCount, len(TASK1))
         self.check_board()
 
@@ -260,7 +270,7 @@ class AdditionTest(TreeTest):
         wait_for(lambda: count_of(done) == 1, "выполнено to count 1")
         self.assertEqual((fresh(expression).name, expression.description), ("", "выражение, решено"))
         self.assertEqual((fresh(answer).name, answer.description), ("", "результат, решено"))
-        self.assertEqual((fresh(other).name, other.description), (kvarn_x.spoken_form("20,2"), "результат"))
+        self.assertEqual((fresh(other).name, other.description), (review_item("20,2"), "результат"))
         self.assertEqual(count_of(errors), 0)
         wait_for(lambda: EVENTS.has("object:text-changed:insert", done), "the count's event")
         wait_for(lambda: EVENTS.has("object:property-change:accessible-description", answer),
@@ -272,7 +282,7 @@ class AdditionTest(TreeTest):
         program.click_cell(4, 4)
         wait_for(lambda: count_of(errors) == 1, "ошибки to count 1")
         self.assertEqual((fresh(other).name, other.description),
-                         (kvarn_x.spoken_form("20,2, ошибка"), "результат, ошибка"))
+                         (review_item("20,2, ошибка"), "результат, ошибка"))
         self.assertEqual(count_of(done), 1)
         wait_for(lambda: EVENTS.has("object:text-changed:insert", errors), "the count's event")
         wait_for(lambda: EVENTS.has("object:property-change:accessible-description", other),
@@ -302,7 +312,7 @@ class SubtractionTest(TreeTest):
 
     def test_board_and_side_panel(self):
         # The subtraction window shows its own texts of task 1 from the start, with the same kinds and panel.
-        self.assertEqual(fresh(self.program.frame).name, self.edition.title)
+        self.assertEqual(fresh(self.program.frame).name, SPOKEN_TITLE[self.edition.key])
         self.check_board()
         self.check_side_panel()
 

@@ -198,6 +198,10 @@ private slots:
     void countersOfferTheirCountAsText();
     void unseenControlsHaveNoPlace();
     void controlsComingIntoSightAreMadeAnew();
+    void notificationHoldsItsTextForBraille_data() { announcementsSayWhatHappened_data(); }
+    void notificationHoldsItsTextForBraille();
+    void chosenExpressionIsSelected();
+    void helpButtonIsNamedByItsHeading();
 
 private:
     void Open(TEdition edition);
@@ -282,19 +286,25 @@ void tst_accessibility::windowIsAFrameNamedByItsTitle_data()
 {
     QTest::addColumn<TEdition>("edition");
     QTest::addColumn<QString>("title");
-    QTest::newRow("addition") << edAddition << QStringLiteral("КВАРНИКИ (Сложение десятичных дробей)");
-    QTest::newRow("subtraction") << edSubtraction << QStringLiteral("КВАРНИКИ (Вычитание десятичных дробей)");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("addition") << edAddition << QStringLiteral("КВАРНИКИ (Сложение десятичных дробей)")
+                              << QStringLiteral("КВАРНИКИ, Сложение десятичных дробей");
+    QTest::newRow("subtraction") << edSubtraction << QStringLiteral("КВАРНИКИ (Вычитание десятичных дробей)")
+                                 << QStringLiteral("КВАРНИКИ, Вычитание десятичных дробей");
 }
 
-// The window is a frame named by its title, under the application.
+// The window is a frame named by its title, under the application: the brackets a reader would speak
+// («левая круглая») become a pause.
 void tst_accessibility::windowIsAFrameNamedByItsTitle()
 {
     QFETCH(TEdition, edition);
     QFETCH(QString, title);
+    QFETCH(QString, name);
     Open(edition);
     QAccessibleInterface *window = Iface(m_form.get());
     QCOMPARE(window->role(), QAccessible::Window);
-    QCOMPARE(window->text(QAccessible::Name), title);
+    QCOMPARE(m_form->windowTitle(), title);
+    QCOMPARE(window->text(QAccessible::Name), name);
     QVERIFY(Showing(m_form.get()));
     QCOMPARE(window->parent()->object(), qApp);
 }
@@ -323,7 +333,8 @@ void tst_accessibility::boardListsItsCellsWithTextAndKind()
         QCOMPARE(board->indexOfChild(cell), i);
         QCOMPARE(cell->role(), QAccessible::PushButton);
         QCOMPARE(cell->text(QAccessible::Name),
-                 SpokenForm(QString::fromUtf8(edition == edAddition ? expected.AddText : expected.SubText)));
+                 ReviewItem(SpokenForm(
+                     QString::fromUtf8(edition == edAddition ? expected.AddText : expected.SubText))));
         QCOMPARE(cell->text(QAccessible::Description), KindOf(expected));
         QCOMPARE(cell->childCount(), 0);
         QVERIFY2(Showing(Cell(expected.Row, expected.Col)), expected.Box);
@@ -340,8 +351,10 @@ void tst_accessibility::cellsTellWhetherSolvedOrWrong_data()
     QTest::newRow("right pair") << QStringList{"0,0", "3,3"}
                                 << QStringList{"0,0|empty|выражение, решено", "3,3|empty|результат, решено",
                                                "4,4|text|результат", "0,1|text|выражение"};
+    // The selection outlives a wrong answer, and the chosen expression says so.
     QTest::newRow("wrong answer") << QStringList{"0,0", "4,4"}
-                                  << QStringList{"4,4|text, ошибка|результат, ошибка", "0,0|text|выражение"};
+                                  << QStringList{"4,4|text, ошибка|результат, ошибка",
+                                                 "0,0|text|выражение, выбрано"};
     QTest::newRow("solved, then clicked under another selection")
         << QStringList{"0,0", "3,3", "0,1", "3,3"}
         << QStringList{"3,3|empty|результат, решено", "0,0|empty|выражение, решено"};
@@ -373,7 +386,7 @@ void tst_accessibility::cellsTellWhetherSolvedOrWrong()
         } else {
             // "text" is the text shown, and what follows it is said after it.
             QVERIFY2(!shown.isEmpty(), qPrintable(line));
-            QCOMPARE(cell->text(QAccessible::Name), SpokenForm(shown + parts[1].mid(4)));
+            QCOMPARE(cell->text(QAccessible::Name), ReviewItem(SpokenForm(shown + parts[1].mid(4))));
         }
         QCOMPARE(cell->text(QAccessible::Description), parts[2]);
     }
@@ -386,9 +399,14 @@ void tst_accessibility::cellChangesAreAnnouncedOnTheCell()
     Open(edAddition);
     g_announced.clear();
     Click(Cell(0, 0));
-    // Choosing an expression changes no control; only the notification speaks of it, once the click is done.
+    // Choosing an expression changes no other control than the chosen cell, which tells its selected state
+    // and its description; the notification speaks of it once the click is done.
     for (const TAnnouncement &announcement : g_announced)
-        QVERIFY2(!announcement.Object->isWidgetType(), qPrintable(announcement.Object->objectName()));
+        QVERIFY2(!announcement.Object->isWidgetType() || announcement.Object == Cell(0, 0),
+                 qPrintable(announcement.Object->objectName()));
+    QCOMPARE(AnnouncedTexts(Cell(0, 0), QAccessible::DescriptionChanged), QStringList{"выражение, выбрано"});
+    QCOMPARE(AnnouncedCount(Cell(0, 0), QAccessible::StateChanged), 1);
+    g_announced.clear();
     Click(Cell(3, 3));
     for (QWidget *box : {Cell(0, 0), Cell(3, 3)}) {
         QCOMPARE(AnnouncedTexts(box, QAccessible::NameChanged), QStringList{QString()});
@@ -404,7 +422,8 @@ void tst_accessibility::cellChangesAreAnnouncedOnTheCell()
 
     g_announced.clear();
     Click(Cell(4, 4));
-    QCOMPARE(AnnouncedTexts(Cell(4, 4), QAccessible::NameChanged), QStringList{SpokenForm("20,2, ошибка")});
+    QCOMPARE(AnnouncedTexts(Cell(4, 4), QAccessible::NameChanged),
+             QStringList{ReviewItem(SpokenForm("20,2, ошибка"))});
     QCOMPARE(AnnouncedTexts(Cell(4, 4), QAccessible::DescriptionChanged), QStringList{"результат, ошибка"});
     QCOMPARE(AnnouncedCount(LabelOf(Cell(4, 4)), QAccessible::NameChanged), 0);
     QCOMPARE(AnnouncedTexts(Control("Panel2"), QAccessible::TextUpdated), QStringList{"1"});
@@ -418,7 +437,7 @@ void tst_accessibility::cellChangesAreAnnouncedOnTheCell()
     for (const TTask1Cell &expected : kTask1Cells) {
         QWidget *box = Cell(expected.Row, expected.Col);
         QCOMPARE(AnnouncedTexts(box, QAccessible::NameChanged),
-                 QStringList{SpokenForm(LabelOf(box)->Caption())});
+                 QStringList{ReviewItem(SpokenForm(LabelOf(box)->Caption()))});
         QCOMPARE(AnnouncedTexts(box, QAccessible::DescriptionChanged), QStringList{KindOf(expected)});
     }
     QCOMPARE(AnnouncedTexts(Control("Panel1"), QAccessible::TextUpdated), QStringList{"0"});
@@ -478,7 +497,8 @@ void tst_accessibility::countersTellHeadingAndCount()
     QCOMPARE(panel->text(QAccessible::Name), headingText);
 }
 
-// Every label is named by exactly the text it shows, the help text and the labels inside cells included.
+// Every label is named by the text it shows, the help text and the labels inside cells included, without
+// the punctuation a reader would speak: the credit line's colon is a pause.
 void tst_accessibility::labelsAreNamedByTheirText()
 {
     Open(edAddition);
@@ -489,19 +509,20 @@ void tst_accessibility::labelsAreNamedByTheirText()
     for (TLabel *label : labels) {
         QAccessibleInterface *iface = Iface(label);
         QCOMPARE(iface->role(), QAccessible::StaticText);
-        QCOMPARE(iface->text(QAccessible::Name), label->Caption());
+        QCOMPARE(iface->text(QAccessible::Name), WithoutSpokenPunctuation(label->Caption()));
     }
     QCOMPARE(Iface(Control("Label15"))->text(QAccessible::Name), QString::fromUtf8(kHelpText.data()));
     QCOMPARE(Iface(Control("Label13"))->text(QAccessible::Name), QStringLiteral("справка"));
-    QCOMPARE(Iface(Control("Label44"))->text(QAccessible::Name), QStringLiteral("Кварники: дроби на уроке"));
+    QCOMPARE(Iface(Control("Label44"))->text(QAccessible::Name), QStringLiteral("Кварники, дроби на уроке"));
 }
 
 void tst_accessibility::buttonsAreNamedByTheirCaption_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("caption");
+    // "?", which espeak-ng is silent for, by the heading of its box.
     QTest::newRow("help") << "BitBtn1"
-                          << "?";
+                          << "справка";
     QTest::newRow("task 1") << "BitBtn3"
                             << "задание 1";
     QTest::newRow("task 2") << "BitBtn4"
@@ -772,8 +793,9 @@ void tst_accessibility::announcementsSayWhatHappened()
     }
     QTRY_COMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectShow), 1);
     // Shown texts are handed to the reader in the form it speaks.
-    QCOMPARE(AnnouncedTexts(notification->object(), QAccessible::ObjectShow), QStringList{SpokenForm(said)});
-    QCOMPARE(notification->text(QAccessible::Name), SpokenForm(said));
+    QCOMPARE(AnnouncedTexts(notification->object(), QAccessible::ObjectShow),
+             QStringList{JoinedWords(SpokenForm(said))});
+    QCOMPARE(notification->text(QAccessible::Name), JoinedWords(SpokenForm(said)));
     QCOMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectHide), 1);
 }
 
@@ -853,6 +875,104 @@ void tst_accessibility::controlsComingIntoSightAreMadeAnew()
     QCOMPARE(QAccessible::uniqueId(Iface(hidden)), kept);
     QCOMPARE(AnnouncedCount(hidden, QAccessible::ObjectDestroyed), 0);
     QCOMPARE(Iface(Control("GB2"))->child(0)->object(), shown);
+}
+
+// Orca shows a notification on a braille display from the labels under it, not from its name: its one
+// child is a label without a name, so that nothing more is spoken, whose text is the message as the window
+// shows its numbers, digits and all.
+void tst_accessibility::notificationHoldsItsTextForBraille()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, said);
+    Open(edAddition);
+    QAccessibleInterface *window = Iface(m_form.get());
+    QAccessibleInterface *notification = window->child(window->childCount() - 1);
+    for (const QString &step : std::as_const(clicks)) {
+        QCoreApplication::processEvents();
+        g_announced.clear();
+        Click(step.toLatin1().constData());
+    }
+    QTRY_COMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectShow), 1);
+    QCOMPARE(notification->childCount(), 1);
+    QAccessibleInterface *text = notification->child(0);
+    QVERIFY(text != nullptr);
+    QCOMPARE(notification->indexOfChild(text), 0);
+    QCOMPARE(text->parent()->object(), notification->object());
+    QCOMPARE(text->role(), QAccessible::StaticText);
+    QCOMPARE(text->text(QAccessible::Name), QString());
+    QCOMPARE(text->text(QAccessible::Description), QString());
+    QVERIFY(!text->state().invisible);
+    QCOMPARE(text->childCount(), 0);
+    QVERIFY(text->textInterface() != nullptr);
+    QCOMPARE(text->textInterface()->text(0, text->textInterface()->characterCount()), said);
+    // Orca would leave out a label whose text is part of the notification's name.
+    QVERIFY(!notification->text(QAccessible::Name).contains(said));
+}
+
+// The chosen expression, which the board does not show, reports itself selected and says so in its
+// description, until another is chosen, it is solved or the task starts again; each change is sent on the
+// cells it concerns.
+void tst_accessibility::chosenExpressionIsSelected()
+{
+    Open(edAddition);
+    const auto chosen = [this](int row, int col) {
+        QAccessibleInterface *cell = Iface(Cell(row, col));
+        const bool selected = cell->state().selected;
+        const bool described = cell->text(QAccessible::Description).endsWith(QStringLiteral(", выбрано"));
+        if (selected != described)
+            qWarning("selected state and description disagree at %d,%d", row, col);
+        return selected && described;
+    };
+    for (const TTask1Cell &cell : kTask1Cells) {
+        QCOMPARE(Iface(Cell(cell.Row, cell.Col))->state().selectable,
+                 KindOf(cell) == QStringLiteral("выражение"));
+        QVERIFY(!chosen(cell.Row, cell.Col));
+    }
+    Click(Cell(0, 0));
+    QVERIFY(chosen(0, 0));
+    QCOMPARE(AnnouncedCount(Cell(0, 0), QAccessible::StateChanged), 1);
+
+    g_announced.clear();
+    Click(Cell(0, 1));
+    QVERIFY(!chosen(0, 0));
+    QVERIFY(chosen(0, 1));
+    for (QWidget *box : {Cell(0, 0), Cell(0, 1)}) {
+        QCOMPARE(AnnouncedCount(box, QAccessible::StateChanged), 1);
+        QCOMPARE(AnnouncedCount(box, QAccessible::DescriptionChanged), 1);
+    }
+    QCOMPARE(AnnouncedTexts(Cell(0, 1), QAccessible::DescriptionChanged), QStringList{"выражение, выбрано"});
+
+    // A wrong answer keeps the selection; the right one ends it.
+    Click(Cell(3, 3));
+    QVERIFY(chosen(0, 1));
+    g_announced.clear();
+    Click(Cell(4, 4));
+    QVERIFY(!chosen(0, 1));
+    QCOMPARE(Iface(Cell(0, 1))->text(QAccessible::Description), QStringLiteral("выражение, решено"));
+    QCOMPARE(AnnouncedCount(Cell(0, 1), QAccessible::StateChanged), 1);
+    QCOMPARE(AnnouncedTexts(Cell(0, 1), QAccessible::DescriptionChanged), QStringList{"выражение, решено"});
+
+    Click(Cell(1, 0));
+    QVERIFY(chosen(1, 0));
+    Click("BitBtn3");
+    QVERIFY(!chosen(1, 0));
+    QCOMPARE(Iface(Cell(1, 0))->text(QAccessible::Description), QStringLiteral("выражение"));
+}
+
+// "?", which espeak-ng says nothing for, is named by the heading of its box, and the heading, whose text is
+// then the button's name, is left out of the box as a cell's label is left out of the cell.
+void tst_accessibility::helpButtonIsNamedByItsHeading()
+{
+    Open(edAddition);
+    QAccessibleInterface *box = Iface(Control("GroupBox28"));
+    QCOMPARE(Iface(Control("BitBtn1"))->text(QAccessible::Name), LabelOf(Control("GroupBox28"))->Caption());
+    QStringList children;
+    for (int i = 0; i < box->childCount(); ++i)
+        children << box->child(i)->object()->objectName();
+    QCOMPARE(children, (QStringList{"Image11", "BitBtn1"}));
+    // Buttons with a word in their caption keep it, and the help box's heading stays.
+    QCOMPARE(Iface(Control("BitBtn2"))->text(QAccessible::Name), QStringLiteral("закрыть"));
+    QCOMPARE(Iface(Control("GroupBox29"))->childCount(), 3);
 }
 
 QTEST_MAIN(tst_accessibility)

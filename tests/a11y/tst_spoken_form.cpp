@@ -130,6 +130,10 @@ private Q_SLOTS:
     void saidAsRead();
     void everyBoardTextSaysItsNumbers_data();
     void everyBoardTextSaysItsNumbers();
+    void everyBoardTextIsOneReviewItem_data() { everyBoardTextSaysItsNumbers_data(); }
+    void everyBoardTextIsOneReviewItem();
+    void titlesWithoutSpokenPunctuation_data();
+    void titlesWithoutSpokenPunctuation();
 };
 
 void tst_spoken_form::saidAsRead_data()
@@ -205,6 +209,45 @@ void tst_spoken_form::everyBoardTextSaysItsNumbers()
     const std::optional<QList<TToken>> heard = HeardTokens(spoken);
     QVERIFY2(heard.has_value(), qPrintable(spoken));
     QCOMPARE(Describe(*heard), Describe(WrittenTokens(text)));
+}
+
+// A cell is one item of a reader's review, which splits at any Unicode whitespace: its words are joined by
+// U+200B, which speech-dispatcher hands on to the synthesizer as a space, so the words heard are exactly the
+// spoken form, and it ends with the comma that makes a pause before the next cell of a line.
+void tst_spoken_form::everyBoardTextIsOneReviewItem()
+{
+    QFETCH(QString, text);
+    const QString item = ReviewItem(SpokenForm(text));
+    for (const QChar c : item)
+        QVERIFY2(!c.isSpace(), qPrintable(item));
+    QVERIFY2(item.endsWith(QLatin1Char(',')) && item.count(QLatin1Char(',')) == 1, qPrintable(item));
+    QString heard = item.chopped(1);
+    heard.replace(QChar(0x200B), QLatin1Char(' '));
+    QCOMPARE(heard, SpokenForm(text));
+    QCOMPARE(ReviewItem(QString()), QString());
+}
+
+void tst_spoken_form::titlesWithoutSpokenPunctuation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("plain");
+    const auto row = [](const char *name, const char *text, const char *plain) {
+        QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(plain);
+    };
+    row("window title", "КВАРНИКИ (Сложение десятичных дробей)", "КВАРНИКИ, Сложение десятичных дробей");
+    row("task panel", "Вычитание десятичных дробей (задание 3)", "Вычитание десятичных дробей, задание 3");
+    row("credit line", "Кварники: дроби на уроке", "Кварники, дроби на уроке");
+    row("spaces kept elsewhere", "     При верном решении.", "     При верном решении.");
+    row("nothing to change", "справка", "справка");
+}
+
+// A colon or a bracketed part, which a reader says as «двоеточие» or «левая круглая … правая круглая» at its
+// default punctuation level, becomes a comma's pause; everything else stays as it is.
+void tst_spoken_form::titlesWithoutSpokenPunctuation()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, plain);
+    QCOMPARE(WithoutSpokenPunctuation(text), plain);
 }
 
 QTEST_APPLESS_MAIN(tst_spoken_form)

@@ -33,9 +33,11 @@ TOOLS = ("orca", "dbus-daemon", "dbus-send", "gsettings", "speech-dispatcher", "
 # Loaded by Orca from its preferences folder before it starts: makes its debug log line-buffered, so that
 # each spoken phrase can be read while Orca still runs, and speaks Russian, as in a pupil's Russian locale
 # (speech-dispatcher then reads the text with its Russian symbol table), while Orca's own words stay English.
+# Braille is on, so that Orca logs each line it would show ("BRAILLE LINE"); no display is connected, and
+# BrlAPI finds no local braille daemon to talk to.
 CUSTOMIZATIONS = """\
 from orca import acss, debug, settings
-settings.enableBraille = False
+settings.enableBraille = True
 for voice in settings.voices.values():
     voice[acss.ACSS.FAMILY] = {"lang": "ru", "dialect": None, "name": None}
 if debug.debugFile is not None:
@@ -48,6 +50,11 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?\[?\{", re.S)
 # What espeak-ng's module of speech-dispatcher was asked to say: SSML, with Orca's word marks.
 SYNTHESIZED = re.compile(r"Requested data: \|(.*?)\| \d+ \d+\n", re.S)
 MARKUP = re.compile(r"<[^>]*>")
+# What Orca would show on a braille display.
+BRAILLE = re.compile(r"BRAILLE LINE:  '(.*)'")
+# The words of a phrase, as far as the synthesizer is sure to receive them: speech-dispatcher may put words
+# in for symbols ("двоеточие") and turns U+200B into a space, but leaves the words themselves.
+WORD = re.compile(r"\w+")
 # How Orca's log names the keys that type a character.
 EVENT_STRINGS = {"KP_Divide": "/", "KP_Subtract": "-", "KP_Multiply": "*", "KP_Add": "+"}
 
@@ -219,9 +226,49 @@ class OrcaSession:
         """Every phrase Orca handed on since the last mark(), in order."""
         return [" ".join(phrase.split()) for phrase in SPEECH.findall(self.log())]
 
-    def synthesized(self):
-        """Every text the synthesizer was asked to say since the last mark(), its markup taken out."""
-        return [_plain(ssml) for ssml in SYNTHESIZED.findall(self._read(self.synth_path, self.synth_upto))]
+    def synthesized(self, since=None):
+        """Every text the synthesizer was asked to say since the last mark_synthesized() (or since the offset
+        synth_offset() gave), its markup taken out."""
+        start = self.synth_upto if since is None else since
+        return [_plain(ssml) for ssml in SYNTHESIZED.findall(self._read(self.synth_path, start))]
+
+    def synth_offset(self):
+        """Where the synthesizer's log ends now, for synthesized(since=...)."""
+        return self._size(self.synth_path)
+
+    def braille(self):
+        """Every line Orca would have shown on a braille display since the last mark()."""
+        return BRAILLE.findall(self.log())
+
+    def wait_braille(self, line, what="Orca to show it in braille"):
+        """Waits until Orca has shown line on the braille display since the last mark(), which it does after
+        speaking; returns every line it showed."""
+        try:
+            kvarn_x.wait_until(lambda: line in self.braille(), STEP_TIMEOUT, "%s: %r" % (what, line),
+                               alive=self.orca)
+        except AssertionError as error:
+            raise AssertionError("%s; braille showed: %s" % (error, self.braille())) from None
+        return self.braille()
+
+    def wait_received(self, phrase, since, what="the synthesizer to receive it"):
+        """Waits until the synthesizer has received phrase (one Orca handed on) since the offset since: its
+        words in their order in one text. Before that, speech-dispatcher may still drop it for whatever Orca
+        says next, so a test that presses the next key first may never see it arrive."""
+        words = WORD.findall(phrase)
+        if not words:
+            return
+
+        def arrived():
+            for text in self.synthesized(since):
+                rest = iter(WORD.findall(text))
+                if all(word in rest for word in words):
+                    return True
+            return False
+
+        try:
+            kvarn_x.wait_until(arrived, STEP_TIMEOUT, "%s: %r" % (what, phrase), alive=self.orca)
+        except AssertionError as error:
+            raise AssertionError("%s; the synthesizer received: %s" % (error, self.synthesized(since))) from None
 
     def wait(self, probe, what, timeout=STEP_TIMEOUT):
         try:
@@ -250,6 +297,8 @@ class OrcaSession:
     # -- take-down --
     def close(self):
         # Ending Orca ends its namespace, and with it the speech-dispatcher that Orca's client library started.
+        if namespace_prefix():
+            self._stop_orca_in_namespace()
         stop_process(self.orca, 10.0)
         if getattr(self, "orca_out", None):
             self.orca_out.close()
@@ -260,6 +309,30 @@ class OrcaSession:
         os.environ.clear()
         os.environ.update(self.saved_env)
         shutil.rmtree(self.root, ignore_errors=True)
+
+    def _stop_orca_in_namespace(self):
+        """Ends Orca, the first process of its namespace, by its pid as seen from here: unshare, which this
+        session started, ignores SIGTERM while Orca runs and forwards nothing, and Orca runs its handler for
+        SIGTERM only once its main loop wakes, which may take many seconds. Orca is asked, then killed; its
+        log is written line by line, and the rest of its namespace ends with it."""
+        if self.orca is None or self.orca.poll() is not None:
+            return
+        try:
+            with open("/proc/%d/task/%d/children" % (self.orca.pid, self.orca.pid)) as f:
+                children = [int(pid) for pid in f.read().split()]
+        except OSError:
+            return
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            for pid in children:
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+            try:
+                self.orca.wait(1.0)
+                return
+            except subprocess.TimeoutExpired:
+                pass
 
     def _stop_speech_dispatcher(self):
         pidfile = os.path.join(self.root, "runtime", "speech-dispatcher", "pid", "speech-dispatcher.pid")

@@ -28,7 +28,8 @@ from kvarn_x import spoken_form  # noqa: E402
 
 SKIP = 77
 
-BUTTONS = ["?", "задание 1", "задание 2", "задание 3", "выход", "закрыть"]
+# "?" is heard by the heading of its box, "справка": espeak-ng says nothing for a lone "?".
+BUTTONS = ["справка", "задание 1", "задание 2", "задание 3", "выход", "закрыть"]
 TAB_STOPS = 7  # five buttons of the side panel and the two "закрыть"
 HELP_TEXT = ("При выполнении работы следует нажать на фигуру с выражением задания и затем на фигуру с ответом. "
              "При верном решении прямоугольники поменяются местами.")
@@ -40,6 +41,23 @@ FIRST_EXPRESSION = {
 }
 # Task 1's results of pair 1 (the right answer to the first expression) and pair 2.
 RESULT = {"add": {1: "10,5", 2: "20,2"}, "sub": {1: "1,1", 2: "12,1"}}
+# Task 1's pairs in the order of their expressions on the board, as the board first shows them.
+TASK1_PAIRS = {
+    "add": [("4,7 + 5,8", "10,5"), ("16 + 4,2", "20,2"), ("5,4 + 13,691", "19,091"), ("6,9 + 3,45", "10,35"),
+            ("0,823 + 0, 729", "1,552"), ("38,246 + 56,254", "94,5")],
+    "sub": [("5,8 - 4,7", "1,1"), ("16,3 - 4,2", "12,1"), ("13,4 - 8,3", "5,1"), ("6,9 - 3,4", "3,5"),
+            ("0,8 - 0,6", "0,2"), ("58,2 - 26,1", "32,1")],
+}
+# The window's title and the first task panel's caption as a reader is handed them, and what the
+# synthesizer would say for the punctuation of the shown ones at Orca's default level.
+SPOKEN_TITLE = {"add": "КВАРНИКИ, Сложение десятичных дробей", "sub": "КВАРНИКИ, Вычитание десятичных дробей"}
+SPOKEN_CAPTION = {"add": "Сложение десятичных дробей, задание 1", "sub": "Вычитание десятичных дробей, задание 1"}
+CREDIT_LINE = "Кварники, дроби на уроке"
+SPOKEN_PUNCTUATION = ("двоеточие", "круглая", "точка с запятой", "вопросительный знак")
+# Between the words of a cell, so that flat review keeps them one item; speech-dispatcher says it as a space.
+JOINER = "\u200b"
+# The most items flat review may make of the whole window, the first task's board as first shown.
+MOST_WINDOW_ITEMS = 40
 
 # Two presses on one spot within the double-click interval (400 ms) are one click and a double-click: review
 # clicks on one cell stand further apart, as a pupil's do.
@@ -48,9 +66,21 @@ REVIEW_CLICKS = 8
 
 
 def squeezed(text):
-    """Text without its spaces (Orca's flat review spaces some texts its own way) and colons (the counts'
-    headings had them, and the notifications said them)."""
-    return "".join(text.split()).replace(":", "")
+    """Text without its spaces (Orca's flat review spaces some texts its own way), the joiners between a
+    cell's words, colons (the counts' headings had them, and the notifications said them) and the comma
+    that ends a cell's item."""
+    return "".join(text.replace(JOINER, " ").split()).replace(":", "").rstrip(",")
+
+
+def review_item(text):
+    """The one flat review item of a cell that shows text: its words joined, a comma after them."""
+    return JOINER.join(spoken_form(text).split()) + ","
+
+
+def is_cell(item, text):
+    """Whether a flat review item is that of the cell that shows text, a wrong answer's too."""
+    item, own = item.replace(JOINER, " "), review_item(text).replace(JOINER, " ")
+    return item == own or item.startswith(own + " ")
 
 
 def heard(phrases, text):
@@ -83,21 +113,34 @@ class OrcaChecks:
     def setUp(self):
         session = self.session
         session.mark()
+        since = session.synth_offset()
         self.app, _ = self.launch()
         self.app.activate()
         # The window's first words: its title as it becomes active, then the cell that has the focus. Orca says
         # the title only for the first of the windows, which all look the same to it.
         said = session.wait_spoken(lambda said: "выражение." in said, "the window and its focused cell")
         if not session.windows_opened:
-            self.assertTrue(heard(said, self.edition.title + " frame"), said)
+            self.assertTrue(heard(said, SPOKEN_TITLE[self.edition.key] + " frame"), said)
+            self.assertTrue(heard(said, SPOKEN_CAPTION[self.edition.key] + " panel"), said)
+        session.wait_received(said[-1], since)
+        if not session.windows_opened:
+            # Neither the title's brackets nor the caption's reach the synthesizer as words.
+            received = session.synthesized(since)
+            print("\n  the title and caption reach the synthesizer as %s" % received[:2], flush=True)
+            self.assertTrue(any(SPOKEN_TITLE[self.edition.key] in text for text in received), received)
+            for punctuation in SPOKEN_PUNCTUATION:
+                self.assertFalse(any(punctuation in text for text in received), received)
         session.windows_opened += 1
         print("\n  opening: %s" % said, flush=True)
 
     def say(self, action, what, check, timeout=kvarn_x.STEP_TIMEOUT):
-        """Does action and waits until what Orca says after it passes check; returns what it said."""
+        """Does action and waits until what Orca says after it passes check and the last of it has reached
+        the synthesizer; returns what it said."""
         self.session.mark()
+        since = self.session.synth_offset()
         action()
         said = self.session.wait_spoken(check, what, timeout)
+        self.session.wait_received(said[-1], since)
         print("  %s: %s" % (what, said), flush=True)
         return said
 
@@ -117,7 +160,10 @@ class OrcaChecks:
             after_tab = said[said.index("tab"):] if "tab" in said else []
             return any(p.endswith("push button.") for p in after_tab)
 
-        return self.session.wait_spoken(reached, "the button Tab reached")
+        since = self.session.synth_offset()
+        said = self.session.wait_spoken(reached, "the button Tab reached")
+        self.session.wait_received(said[-1], since)
+        return said
 
     def tab_cycle(self):
         """One press of Tab for every stop; what Orca said for each."""
@@ -128,13 +174,18 @@ class OrcaChecks:
         return spoken
 
     def review_key(self, key):
-        """One flat review command; what Orca said for it once it has handled the key."""
+        """One flat review command; what Orca said for it once it has handled the key and the last of that
+        has reached the synthesizer, which the next key could otherwise cancel on its way there."""
         session = self.session
         session.mark()
+        since = session.synth_offset()
         self.app.key(key)
         name = key.split("+")[-1]
         session.wait(lambda: session.keys_handled(name) >= 1, "Orca to handle " + key)
-        return session.spoken()
+        said = session.spoken()
+        if said:
+            session.wait_received(said[-1], since)
+        return said
 
     def review(self, *keys):
         """Flat review: the lines Orca speaks for presses of keys (KP_Home previous, KP_Page_Up next line)."""
@@ -157,21 +208,20 @@ class OrcaChecks:
         return lines
 
     def review_to(self, name):
-        """Moves flat review onto the item of that accessible name, line by line from the top and then word
-        by word; returns the line."""
+        """Moves flat review onto the item of that accessible name, line by line from the top and then item
+        by item; returns the line."""
         line = self.review_key("Insert+KP_Home")
         for _ in range(40):
             if heard(line, name):
                 break
             line = self.review_key("KP_Page_Up")
         self.assertTrue(heard(line, name), "no line with %r in flat review" % name)
-        first_word = name.split()[0]
-        word = line[0].split()[0] if line else ""
+        item = line[0].split()[0] if line else ""
         for _ in range(40):
-            if word == first_word:
+            if squeezed(item) == squeezed(name):
                 return line
             said = self.review_key("KP_Right")
-            word = said[0] if said else ""
+            item = said[0] if said else ""
         self.fail("flat review did not reach %r on its line %s" % (name, line))
 
     def refresh_review(self):
@@ -217,7 +267,7 @@ class OrcaChecks:
         print("  both answers, then Tab: %s" % said, flush=True)
         answers = [p for p in self.notifications(said) if not p.startswith("notification выбрано")]
         self.assertEqual(len(answers), 2, said)
-        self.assertTrue(said[-1] == "? push button.", said)
+        self.assertTrue(said[-1] == "справка push button.", said)
         # From "?" down the side panel: each heading, then its count on a line of its own.
         lines = self.review(*["KP_Page_Up"] * 6)
         for heading in ("выполнено", "ошибки"):
@@ -241,6 +291,11 @@ class OrcaChecks:
             with self.subTest(task=task):
                 self.assertTrue(heard(lines, first[task]), lines)
                 self.assertFalse(heard(lines, first[other]), lines)
+                # The side panel's task buttons keep lines of their own: the fourth row, level with
+                # "задание 1" and "задание 2", stays a line of its own after a start by the keyboard.
+                for line in lines:
+                    if "задание" in line:
+                        self.assertRegex(line, r"^задание \d$", lines)
 
     def test_help_box_reads_its_text(self):
         # Opening the help box speaks the help text once, though the focus stays where it was.
@@ -258,10 +313,19 @@ class OrcaChecks:
                  self.notification("справка закрыта"))
 
     def test_selection_is_heard(self):
-        # Clicking an expression says which one is now selected, its numbers as numbers.
+        # Clicking an expression says which one is now selected, its numbers as numbers; the notification
+        # shows on a braille display with its digits. Flat review brought up to date returns to that cell,
+        # which has the focus, and Orca's "current object" command says that it is the chosen one.
         text = FIRST_EXPRESSION[self.edition.key][1]
         self.say(lambda: self.click_cell(kvarn_x.expression_cell(1)), "the selection",
                  self.notification("выбрано " + spoken_form(text)))
+        braille = self.session.wait_braille("выбрано " + text)
+        print("  the selection in braille: %s" % braille, flush=True)
+        self.refresh_review()
+        said = self.review_key("Insert+KP_Begin")
+        print("  the chosen cell: %s" % said, flush=True)
+        self.assertTrue(heard(said, spoken_form(text)), said)
+        self.assertIn("выражение, выбрано.", said)
 
     def test_numbers_reach_the_synthesizer_as_numbers(self):
         # Flat review reads an expression and a result as their numbers and signs: Orca hands on words, the
@@ -278,7 +342,8 @@ class OrcaChecks:
             words = spoken_form(text)
             with self.subTest(text=text):
                 self.assertTrue(heard(lines, words), lines)
-                line = next((r for r in received if " %s " % words in " %s " % r), None)
+                # A cell's words, the comma after it apart.
+                line = next((r for r in received if " %s " % words in " %s " % r.replace(",", " , ")), None)
                 self.assertIsNotNone(line, "the synthesizer never received %r: %s" % (words, received))
                 said = phonemes(words)
                 print("  %r: Orca hands on %r, the synthesizer receives %r, espeak-ng says [%s]"
@@ -305,6 +370,7 @@ class OrcaChecks:
               % (notice, self.notifications(said)[0], line, phonemes(line)), flush=True)
         self.assertIn(notice, line)
         self.assertNotIn("двоеточие", line)
+        self.session.wait_braille(notice)
 
     def test_review_clicks_count_once_each(self):
         # Flat review's click (KP_Divide) on a red result, eight times: "ошибки" rises by exactly eight,
@@ -337,6 +403,70 @@ class OrcaChecks:
                 self.assertEqual([squeezed(p) for p in self.notifications(said)],
                                  [squeezed("notification ошибка, выполнено 0, ошибки %d." % (click + 2))], said)
         self.assertEqual(self.notifications(after), [], after)
+
+    def test_window_item_by_item(self):
+        # From the top, KP_Right reaches every item of the window: each cell is one item, spoken whole, and
+        # a line read is heard cell by cell, with a pause after each cell where espeak-ng ends a clause.
+        session = self.session
+        since = session.synth_offset()
+        items = self.review_key("Insert+KP_Home")[:1]
+        top = session.synthesized(since)
+        for _ in range(2 * MOST_WINDOW_ITEMS):
+            said = self.review_key("KP_Right")
+            if not said:
+                break
+            items.extend(said)
+        print("  %d items from the top by KP_Right: %s" % (len(items), items), flush=True)
+        self.assertLessEqual(len(items), MOST_WINDOW_ITEMS, items)
+        self.assertEqual(top, [CREDIT_LINE], top)
+        for expression, result in TASK1_PAIRS[self.edition.key]:
+            for text in (expression, result):
+                with self.subTest(text=text):
+                    self.assertEqual(items.count(review_item(text)), 1, items)
+        # The first row: Insert+KP_Home, then the next line, read again with KP_Up.
+        self.review_key("Insert+KP_Home")
+        row = self.review_key("KP_Page_Up")
+        since = session.synth_offset()
+        session.mark()
+        self.app.key("KP_Up")
+        session.wait(lambda: session.keys_handled("KP_Up") >= 1, "Orca to handle KP_Up")
+        line = session.spoken()
+        braille = session.braille()
+        session.wait_received(line[-1], since)
+        received = session.synthesized(since)[-1]
+        # The first row of cells, and level with it the help button, named by its box's heading.
+        cells = [spoken_form(expression) for expression, _ in TASK1_PAIRS[self.edition.key][:3]]
+        clauses = kvarn_x.run(["espeak-ng", "-v", "ru", "-q", "-x", received]).split("\n")
+        clauses = [c.strip() for c in clauses if c.strip()]
+        print("  a line read: Orca hands on %r, the synthesizer receives %r, braille shows %r, espeak-ng says "
+              "%s" % (line, received, braille, clauses), flush=True)
+        self.assertEqual(line, row)
+        self.assertEqual(received, ", ".join(cells) + ", справка")
+        self.assertEqual(clauses, [phonemes(cell) for cell in cells + ["справка"]])
+
+    def test_pupil_plays_task_1(self):
+        # A blind pupil plays task 1 to its end by ear: reads the window line by line from the top, goes to
+        # each cell line by line and item by item (hearing each), clicks it with KP_Divide, answers the
+        # first expression wrongly once, and brings flat review up to date after each answer. Every step is
+        # heard as the pupil expects; the presses are counted.
+        pupil = Pupil(self)
+        pupil.read_window()
+        pairs = TASK1_PAIRS[self.edition.key]
+        done = errors = 0
+        for tag, (expression, result) in enumerate(pairs, 1):
+            pupil.go_to(expression)
+            pupil.click("выбрано " + spoken_form(expression))
+            if tag == 1:
+                errors += 1
+                pupil.go_to(pairs[1][1])
+                pupil.click("ошибка, выполнено %d, ошибки %d" % (done, errors))
+                pupil.refresh()
+            done += 1
+            pupil.go_to(result)
+            pupil.click("верно, выполнено %d, ошибки %d" % (done, errors))
+            pupil.refresh()
+        print("  task 1 played by ear in %d key presses: %s" % (pupil.presses, " ".join(pupil.keys)), flush=True)
+        self.assertEqual(done, len(pairs))
 
     def reader_press(self, cell):
         """Runs the Press action of the board cell at cell (row, col) as another assistive technology would,
@@ -402,6 +532,110 @@ class OrcaChecks:
         self.assertFalse(heard(lines, first), lines)
         self.assertFalse(heard(lines, spoken_form(RESULT[self.edition.key][1])), lines)
         self.assertTrue(heard(lines, spoken_form(RESULT[self.edition.key][2])), lines)
+
+
+class Pupil:
+    """A blind pupil in flat review, desktop layout: KP_Page_Up and KP_Home go to the first item of the next
+    and the previous line, Insert+KP_Home to the top line, Insert+KP_Page_Up to the end of the last line,
+    KP_Right and KP_Left from item to item across lines, KP_Divide clicks, KP_Subtract twice brings the
+    review up to date (and back to the focused first cell). The pupil knows the lines from reading them once
+    and finds a cell on its line by listening, item after item. Every press is counted."""
+
+    def __init__(self, checks):
+        self.checks = checks
+        self.presses = 0
+        self.keys = []
+        self.lines = []
+        self.line = 0  # where the review is: its line, and its item among all items of the window
+        self.position = 0
+        self.item = ""  # what the last press said of the item the review is on
+
+    def press(self, key):
+        self.presses += 1
+        self.keys.append(key)
+        return self.checks.review_key(key)
+
+    def read_window(self):
+        self.lines = self.press("Insert+KP_Home")
+        self.item = self.lines[0].split(" ")[0]
+        while True:
+            said = self.press("KP_Page_Up")
+            if not said:
+                break
+            self.lines.extend(said)
+            self.item = said[0].split(" ")[0]
+        self.line = len(self.lines) - 1
+        self.position = len(self.tokens()) - len(self.lines[-1].split(" "))
+
+    def tokens(self):
+        """The items of the window as the pupil read them: (line, text) in order."""
+        return [(i, token) for i, line in enumerate(self.lines) for token in line.split(" ")]
+
+    def position_of(self, text):
+        found = [i for i, (_, token) in enumerate(self.tokens()) if is_cell(token, text)]
+        self.checks.assertEqual(len(found), 1, "%r at %s of %s" % (text, found, self.lines))
+        return found[0]
+
+    def line_of(self, text):
+        return self.tokens()[self.position_of(text)][0]
+
+    def go_to(self, text):
+        """Onto the item of the cell that shows text, by the way that the window as first read makes
+        shortest: item by item from here, to its line and along it (from here, from the top or from the
+        end), or leftwards from the end; then item by item until the cell is heard."""
+        tokens = self.tokens()
+        goal, last = self.position_of(text), len(self.lines) - 1
+        line = tokens[goal][0]
+        index = goal - next(i for i, (l, _) in enumerate(tokens) if l == line)
+        if self.position == goal:
+            return
+        plans = [
+            (abs(goal - self.position), [], "KP_Right" if goal > self.position else "KP_Left"),
+            (abs(line - self.line) + index, [("KP_Page_Up" if line > self.line else "KP_Home")] * abs(line - self.line),
+             "KP_Right"),
+            (1 + line + index, ["Insert+KP_Home"] + ["KP_Page_Up"] * line, "KP_Right"),
+            (1 + len(tokens) - 1 - goal, ["Insert+KP_Page_Up"], "KP_Left"),
+            (1 + last - line + index, ["Insert+KP_Page_Up"] + ["KP_Home"] * (last - line), "KP_Right"),
+        ]
+        _, keys, step = min(plans, key=lambda plan: plan[0])
+        said = None
+        for key in keys:
+            said = self.press(key)
+        if said:
+            # A line command speaks the whole line; the review is on its first item, or after
+            # Insert+KP_Page_Up on its last.
+            heard_items = said[0].split(" ")
+            heard_now = heard_items[-1] if keys[-1] == "Insert+KP_Page_Up" else heard_items[0]
+        else:
+            heard_now = self.item
+        for _ in range(16):
+            if is_cell(heard_now, text):
+                self.item, self.position, self.line = heard_now, goal, line
+                return
+            said = self.press(step)
+            heard_now = said[0] if said else ""
+        self.checks.fail("flat review did not reach %r on line %d: %s" % (text, line, self.lines[line]))
+
+    def click(self, notice):
+        session = self.checks.session
+        since = session.synth_offset()
+        session.mark()
+        self.presses += 1
+        self.keys.append("KP_Divide")
+        self.checks.app.key("KP_Divide")
+        said = session.wait_spoken(self.checks.notification(notice), "the click's %r" % notice)
+        session.wait(lambda: session.keys_handled("KP_Divide") >= 1, "Orca to handle KP_Divide")
+        session.wait_received(self.checks.notifications(said)[-1], since)
+
+    def refresh(self):
+        self.press("KP_Subtract")
+        said = self.press("KP_Subtract")
+        # Back on the first cell, which has the focus: its text, or once solved its description.
+        first = TASK1_PAIRS[self.checks.edition.key][0][0]
+        self.item = said[-1] if said else ""
+        self.checks.assertTrue(is_cell(self.item, first) or self.item == "выражение,", said)
+        self.position = self.position_of(first)
+        self.line = self.line_of(first)
 
 
 def main():

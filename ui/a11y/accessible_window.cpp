@@ -48,6 +48,10 @@ void TAccessibleWindow::ControlsAdded()
 
 void TAccessibleWindow::CellChanged(TGroupBox *cell)
 {
+    // A solved expression no longer offers itself as chosen: the pupil chooses anew. Its one description
+    // change below says so.
+    if (cell == m_chosen && cell->Status() == csSolved)
+        Choose(nullptr, false);
     if (!Listening())
         return;
     // Red or not, solved or not, a cell says so in its name and its description.
@@ -70,12 +74,14 @@ void TAccessibleWindow::CounterChanged(TCounter counter, TPanel *panel, const QS
 
 void TAccessibleWindow::TaskStarted(int task)
 {
+    Choose(nullptr, true);
     if (TPendingAnnouncement *pending = m_announcer->Pending())
         pending->Task = task;
 }
 
-void TAccessibleWindow::ExpressionSelected(const TGroupBox *cell)
+void TAccessibleWindow::ExpressionSelected(TGroupBox *cell)
 {
+    Choose(cell, true);
     if (TPendingAnnouncement *pending = m_announcer->Pending())
         pending->Selected = CellText(cell);
 }
@@ -93,4 +99,25 @@ void TAccessibleWindow::HelpClosed()
 {
     if (TPendingAnnouncement *pending = m_announcer->Pending())
         pending->HelpClosed = true;
+}
+
+void TAccessibleWindow::Choose(TGroupBox *cell, bool describe)
+{
+    if (cell == m_chosen)
+        return;
+    TGroupBox *before = m_chosen;
+    m_chosen = cell;
+    for (TGroupBox *changed : {before, cell}) {
+        if (changed == nullptr)
+            continue;
+        SetChosen(changed, changed == cell);
+        if (!Listening())
+            continue;
+        QAccessible::State selected;
+        selected.selected = true;
+        QAccessibleStateChangeEvent event(changed, selected);
+        QAccessible::updateAccessibility(&event);
+        if (describe)
+            Notify(changed, QAccessible::DescriptionChanged);
+    }
 }

@@ -4,18 +4,22 @@
 // What the window's controls tell a screen reader through the toolkit's accessibility bridge (AT-SPI on
 // Linux). Every control describes itself from what it shows at that moment:
 //
-//   expression or result cell  push button; name: its text (empty once solved), a wrong one's followed by
-//                              ", ошибка"; description: its kind, and whether it is solved or wrong
-//                              ("выражение", "результат, решено", "результат, ошибка"); action "Press" does
-//                              what a click does
+//   expression or result cell  push button; name: its text in words (empty once solved), a wrong one's
+//                              followed by ", ошибка", as one review item (spoken_form.h); description: its
+//                              kind, and whether it is solved, wrong or chosen ("выражение", "результат,
+//                              решено", "результат, ошибка", "выражение, выбрано"); the chosen expression
+//                              selected, expressions selectable; action "Press" does what a click does
 //   blank cell                 left out, having nothing to say
 //   label inside a cell        left out, its text being the cell's name
 //   counter                    label; name: the heading above it; text: the count, read-only; no action
-//   label                      label; name: its text
-//   push button                push button; name: its caption; actions "Press" and "SetFocus"
-//   task panel, other boxes    grouping; name: the box's caption
-//   window                     frame; name: the window title; its last child a notification that draws
-//                              nothing and is no widget
+//   label                      label; name: its text, without the punctuation a reader would speak
+//   push button                push button; name: its caption, or for "?" the heading of its box, which is
+//                              then left out; actions "Press" and "SetFocus"
+//   task panel, other boxes    grouping; name: the box's caption, without spoken punctuation; the boards
+//                              before the other boxes
+//   window                     frame; name: the window title, without spoken punctuation; its last child a
+//                              notification that draws nothing and is no widget, with one label under it
+//                              that holds the message with its digits, for a braille display
 //
 // A control nothing of which can be seen, because a box around it is zero wide or the help box lies over
 // it, reports itself neither visible nor showing and has no place on the screen; one that comes into sight
@@ -27,12 +31,14 @@
 // help text, "справка закрыта") and comes into sight. Nothing here changes what is painted, the focus or the
 // Tab order.
 
+#include "group_box.h"
 #include "match.h"
+
+#include <QPointer>
 
 class QString;
 class QWidget;
 class TAnnouncer;
-class TGroupBox;
 class TPanel;
 class TShowingWatcher;
 
@@ -56,12 +62,18 @@ public:
     // A counter shows a new text; before is the one it showed.
     void CounterChanged(TCounter counter, TPanel *panel, const QString &before);
     void TaskStarted(int task);
-    // The expression of that cell took the selection.
-    void ExpressionSelected(const TGroupBox *cell);
+    // The expression of that cell took the selection: it reports itself selected ("выбрано" in its
+    // description) until another takes it, it is solved or a task starts.
+    void ExpressionSelected(TGroupBox *cell);
     void HelpOpened(const QWidget *helpBox);
     void HelpClosed();
 
 private:
+    // Moves the selected state to cell (none for nullptr); describe: also tell that the descriptions
+    // changed, unless a change of the cell's own follows.
+    void Choose(TGroupBox *cell, bool describe);
+
     TAnnouncer *m_announcer;
+    QPointer<TGroupBox> m_chosen;
     TShowingWatcher *m_watcher;
 };

@@ -23,10 +23,48 @@ public:
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? SpokenForm(static_cast<const TAnnouncer *>(object())->Message())
-                                      : QString();
+        // Joined as a cell's words are, which speech-dispatcher says as spaces: Orca leaves out of braille a
+        // label whose text the notification's name contains, and the text below has plain spaces.
+        return t == QAccessible::Name
+                   ? JoinedWords(SpokenForm(static_cast<const TAnnouncer *>(object())->Message()))
+                   : QString();
     }
     QAccessible::State state() const override { return {}; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(object()->parent());
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(Announcer()->Text()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child != nullptr && child->object() == Announcer()->Text() ? 0 : -1;
+    }
+
+private:
+    const TAnnouncer *Announcer() const { return static_cast<const TAnnouncer *>(object()); }
+};
+
+// Orca 43 speaks a notification's name, and shows on a braille display the text of the labels under it
+// (default.py's onShowingChanged: unrelatedLabels, displayedText), never the name. The one label here has no
+// name, so that nothing more is spoken, and a text, which only the display shows: the message with its
+// digits ("выбрано 4,7 + 5,8"), as the pupil reads the board, while speech hears the words.
+class TAnnouncementTextAccessible : public QAccessibleObject, public QAccessibleTextInterface
+{
+public:
+    explicit TAnnouncementTextAccessible(QObject *text) : QAccessibleObject(text) {}
+
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QString text(QAccessible::Text) const override { return {}; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        return state;
+    }
     QAccessibleInterface *parent() const override
     {
         return QAccessible::queryAccessibleInterface(object()->parent());
@@ -34,6 +72,35 @@ public:
     int childCount() const override { return 0; }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface *>(this) : nullptr;
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return Message().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(Message().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QString Message() const { return static_cast<const TAnnouncer *>(object()->parent())->Message(); }
 };
 
 // The counters of a window, in the order of the side panel: right answers, then wrong ones.
@@ -74,9 +141,9 @@ QString NotificationMessage(const TPendingAnnouncement &pending, const QWidget *
     return {};
 }
 
-// Lets the window's controls describe themselves. The factory is asked before the toolkit's own, which
-
 } // namespace
+
+TAnnouncer::TAnnouncer(QWidget *window) : QObject(window), m_window(window), m_text(new QObject(this)) {}
 
 TPendingAnnouncement *TAnnouncer::Pending()
 {
@@ -108,4 +175,12 @@ void TAnnouncer::AnnouncePending()
 QAccessibleInterface *AnnouncerAccessible(TAnnouncer *announcer)
 {
     return new TAnnouncerAccessible(announcer);
+}
+
+QAccessibleInterface *AnnouncementTextAccessible(QObject *object)
+{
+    const auto *announcer = qobject_cast<const TAnnouncer *>(object->parent());
+    if (announcer == nullptr || announcer->Text() != object)
+        return nullptr;
+    return new TAnnouncementTextAccessible(object);
 }

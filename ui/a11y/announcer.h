@@ -29,7 +29,7 @@ class TAnnouncer : public QObject
     Q_OBJECT
 
 public:
-    explicit TAnnouncer(QWidget *window) : QObject(window), m_window(window) {}
+    explicit TAnnouncer(QWidget *window);
 
     const QString &Message() const { return m_message; }
 
@@ -39,10 +39,14 @@ public:
     // sees, and once only for an answer that changes cells, a count and a colour.
     TPendingAnnouncement *Pending();
 
+    // The notification's one child, which holds the message as the window would show it, digits and all.
+    QObject *Text() const { return m_text; }
+
 private:
     void AnnouncePending();
 
     QWidget *m_window;
+    QObject *m_text;
     QString m_message;
     TPendingAnnouncement m_pending;
     bool m_scheduled = false;
@@ -50,3 +54,5 @@ private:
 
 // The accessible interface of the window's announcer.
 QAccessibleInterface *AnnouncerAccessible(TAnnouncer *announcer);
+// That of the announcer's text, or nullptr for any other object.
+QAccessibleInterface *AnnouncementTextAccessible(QObject *object);

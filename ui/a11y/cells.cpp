@@ -5,7 +5,16 @@
 #include "label.h"
 #include "panel.h"
 
+#include <algorithm>
+#include <QAbstractButton>
+#include <QVariant>
 #include <QWidget>
+
+namespace {
+
+constexpr char kChosen[] = "kvarnChosen";
+
+} // namespace
 
 TBoxKind BoxKindOf(const QWidget *widget)
 {
@@ -43,10 +52,32 @@ QString CellText(const QWidget *cell)
     return label != nullptr ? label->Caption() : QString();
 }
 
+const TLabel *HeadingNaming(const QAbstractButton *button)
+{
+    const QWidget *box = button->parentWidget();
+    if (box == nullptr || std::any_of(button->text().cbegin(), button->text().cend(),
+                                      [](QChar c) { return c.isLetterOrNumber(); }))
+        return nullptr;
+    for (const QObject *sibling : box->children())
+        if (const auto *label = qobject_cast<const TLabel *>(sibling))
+            return label;
+    return nullptr;
+}
+
 bool IsLeftOut(const QWidget *widget)
 {
-    if (qobject_cast<const TLabel *>(widget) != nullptr)
-        return widget->parentWidget() != nullptr && IsCell(widget->parentWidget());
+    if (const auto *label = qobject_cast<const TLabel *>(widget)) {
+        const QWidget *box = widget->parentWidget();
+        if (box == nullptr)
+            return false;
+        if (IsCell(box))
+            return true;
+        for (const QObject *sibling : box->children())
+            if (const auto *button = qobject_cast<const QAbstractButton *>(sibling))
+                if (HeadingNaming(button) == label)
+                    return true;
+        return false;
+    }
     return BoxKindOf(widget) == TBoxKind::Blank;
 }
 
@@ -81,4 +112,14 @@ bool Seen(const QWidget *widget)
 bool Offered(const QWidget *widget)
 {
     return !widget->isWindow() && !IsLeftOut(widget);
+}
+
+void SetChosen(QWidget *cell, bool chosen)
+{
+    cell->setProperty(kChosen, chosen ? QVariant(true) : QVariant());
+}
+
+bool IsChosen(const QWidget *cell)
+{
+    return cell->property(kChosen).toBool();
 }

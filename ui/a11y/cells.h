@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QWidget;
 class TLabel;
 class TPanel;
@@ -23,7 +24,11 @@ TBoxKind BoxKindOf(const QWidget *widget);
 bool IsCell(const QWidget *widget);
 const TLabel *CellLabel(const QWidget *cell);
 QString CellText(const QWidget *cell);
-// A blank cell has nothing to say, and a cell's label is already the cell's name.
+// A button whose caption has no word in it ("?", which espeak-ng says nothing for) is named by the heading
+// of its box, the first label in it; nullptr for any other button.
+const TLabel *HeadingNaming(const QAbstractButton *button);
+// A blank cell has nothing to say, a cell's label is already the cell's name, and so is a heading that names
+// a button.
 bool IsLeftOut(const QWidget *widget);
 // The heading of a counter is the label beside it in its group.
 const TLabel *HeadingOf(const TPanel *counter);
@@ -33,3 +38,7 @@ const TPanel *CounterHeadedBy(const TLabel *label);
 bool Seen(const QWidget *widget);
 // Every control but those left out, each of which the toolkit reports as it shows and hides it.
 bool Offered(const QWidget *widget);
+// The expression that holds the selection, which the board does not show: told by the window, asked by the
+// cell's interface. A cell that is not chosen, or not a cell, answers false.
+void SetChosen(QWidget *cell, bool chosen);
+bool IsChosen(const QWidget *cell);

@@ -11,6 +11,7 @@
 #include "panel.h"
 #include "spoken_form.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -26,6 +27,8 @@ QString CellDescription(const TGroupBox *cell, TBoxKind kind)
         words << QStringLiteral("решено");
     if (cell->Status() == csWrong)
         words << QStringLiteral("ошибка");
+    if (IsChosen(cell))
+        words << QStringLiteral("выбрано");
     return words.join(QStringLiteral(", "));
 }
 
@@ -56,7 +59,33 @@ QString WithoutMnemonic(const QString &caption)
     return text;
 }
 
-// Whether any of the control can be seen: the program shows and hides boxes by their width alone, and puts
+// A caption without a word says nothing: espeak-ng is silent for a lone "?". Such a button is named by the
+// heading of its box ("справка"), which a reader then no longer meets on its own: in flat review the button
+// joins the line of the first row of cells, which the heading above it kept apart.
+QString ButtonName(const QAbstractButton *button)
+{
+    if (const TLabel *heading = HeadingNaming(button))
+        return heading->Caption();
+    return WithoutMnemonic(button->text());
+}
+
+// The window's children for a reader: the boards first. Orca's flat review sorts its items by their top edge
+// alone, keeping this order where tops are equal, and puts an item on the line of the one before it when
+// their middles are within 5 pixels. The fourth row of cells has the top of "задание 1", and its middle is 3
+// pixels from that of "задание 2": after the side panel, as the boards of tasks 2 and 3 are in the window,
+// the row came after "задание 1" and joined the line of "задание 2"; before it, "задание 1" stands between.
+void BoardsFirst(QList<QObject *> &children)
+{
+    const auto isBoard = [](const QObject *child) {
+        if (!child->isWidgetType())
+            return false;
+        for (const QObject *grandChild : child->children())
+            if (grandChild->isWidgetType() && IsCell(static_cast<const QWidget *>(grandChild)))
+                return true;
+        return false;
+    };
+    std::stable_partition(children.begin(), children.end(), isBoard);
+}
 
 // Asked at every call rather than when made: the toolkit may make an interface while its control is still
 // being constructed, when the control's own type is not yet known.
@@ -93,18 +122,20 @@ public:
     {
         const QWidget *w = widget();
         if (t == QAccessible::Name && w->accessibleName().isEmpty()) {
+            if (w->isWindow())
+                return WithoutSpokenPunctuation(w->windowTitle());
             if (const auto *button = qobject_cast<const QAbstractButton *>(w))
-                return WithoutMnemonic(button->text());
+                return ButtonName(button);
             if (const auto *label = qobject_cast<const TLabel *>(w))
-                return label->Caption();
+                return WithoutSpokenPunctuation(label->Caption());
             if (const auto *counter = qobject_cast<const TPanel *>(w)) {
                 const TLabel *heading = HeadingOf(counter);
                 return heading != nullptr ? heading->Caption() : QString();
             }
             if (IsCell(w))
-                return SpokenForm(CellName(static_cast<const TGroupBox *>(w)));
+                return ReviewItem(SpokenForm(CellName(static_cast<const TGroupBox *>(w))));
             if (const auto *box = qobject_cast<const TGroupBox *>(w))
-                return box->Caption();
+                return WithoutSpokenPunctuation(box->Caption());
         }
         if (t == QAccessible::Description && w->accessibleDescription().isEmpty()) {
             const TBoxKind kind = BoxKindOf(w);
@@ -129,6 +160,11 @@ public:
             state.pressed = button->isDown();
         if (qobject_cast<const TPanel *>(widget()) != nullptr)
             state.readOnly = true;
+        // Only an expression takes the selection, which the board does not show.
+        if (IsCell(widget())) {
+            state.selectable = BoxKindOf(widget()) == TBoxKind::Expression;
+            state.selected = IsChosen(widget());
+        }
         return state;
     }
 
@@ -269,6 +305,8 @@ private:
             if (!w->isWindow() && !IsLeftOut(w))
                 children.append(w);
         }
+        if (widget()->isWindow())
+            BoardsFirst(children);
         if (announcer != nullptr)
             children.append(announcer);
         return children;
@@ -301,6 +339,9 @@ QAccessibleInterface *ControlFactory(const QString &key, QObject *object)
 {
     if (auto *announcer = qobject_cast<TAnnouncer *>(object))
         return AnnouncerAccessible(announcer);
+    if (object != nullptr && !object->isWidgetType() && object->parent() != nullptr)
+        if (QAccessibleInterface *text = AnnouncementTextAccessible(object))
+            return text;
     // The toolkit asks with each class name from the object's own upwards. The window and the controls get
     // theirs at the first of the toolkit's classes they derive from (QWidget, or QPushButton for the
     // buttons), before the toolkit's own factory would answer for that class.

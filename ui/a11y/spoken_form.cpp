@@ -174,3 +174,39 @@ QString SpokenForm(const QString &text)
     }
     return spoken;
 }
+
+QString JoinedWords(const QString &spoken)
+{
+    return spoken.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QChar(0x200B));
+}
+
+QString ReviewItem(const QString &spoken)
+{
+    const QString joined = JoinedWords(spoken);
+    return joined.isEmpty() ? joined : joined + QLatin1Char(',');
+}
+
+QString WithoutSpokenPunctuation(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size() + 2);
+    bool afterPause = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(')'))
+            continue;
+        if (c == QLatin1Char(':') || c == QLatin1Char('(')) {
+            while (plain.endsWith(QLatin1Char(' ')))
+                plain.chop(1);
+            plain += QLatin1Char(',');
+            afterPause = true;
+            continue;
+        }
+        if (afterPause && c == QLatin1Char(' '))
+            continue;
+        if (afterPause)
+            plain += QLatin1Char(' ');
+        afterPause = false;
+        plain += c;
+    }
+    return plain;
+}
