@@ -4,6 +4,7 @@
 #include "cells.h"
 #include "label.h"
 #include "panel.h"
+#include "read_only_text.h"
 #include "reader.h"
 #include "spoken_form.h"
 
@@ -52,7 +53,7 @@ private:
 // (default.py's onShowingChanged: unrelatedLabels, displayedText), never the name. The one label here has no
 // name, so that nothing more is spoken, and a text, which only the display shows: the message with its
 // digits ("выбрано 4,7 + 5,8"), as the pupil reads the board, while speech hears the words.
-class TAnnouncementTextAccessible : public QAccessibleObject, public QAccessibleTextInterface
+class TAnnouncementTextAccessible : public QAccessibleObject, public TReadOnlyTextInterface
 {
 public:
     explicit TAnnouncementTextAccessible(QObject *text) : QAccessibleObject(text) {}
@@ -77,27 +78,8 @@ public:
         return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface *>(this) : nullptr;
     }
 
-    QString text(int startOffset, int endOffset) const override
-    {
-        return Message().mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return static_cast<int>(Message().size()); }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint &) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
+    QString ReadOnlyText() const override { return Message(); }
+    QRect CharactersRect() const override { return {}; }
 
 private:
     QString Message() const { return static_cast<const TAnnouncer *>(object()->parent())->Message(); }

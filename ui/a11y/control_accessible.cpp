@@ -9,6 +9,7 @@
 #include "label.h"
 #include "palette.h"
 #include "panel.h"
+#include "read_only_text.h"
 #include "spoken_form.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ void BoardsFirst(QList<QObject *> &children)
 
 // Asked at every call rather than when made: the toolkit may make an interface while its control is still
 // being constructed, when the control's own type is not yet known.
-class TControlAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class TControlAccessible : public QAccessibleWidget, public TReadOnlyTextInterface
 {
 public:
     explicit TControlAccessible(QWidget *widget) : QAccessibleWidget(widget) {}
@@ -261,28 +262,8 @@ public:
             cell->PressByReader();
     }
 
-    // The counter's text, read-only, without a caret or a selection.
-    QString text(int startOffset, int endOffset) const override
-    {
-        return CounterText().mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return static_cast<int>(CounterText().size()); }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    QRect characterRect(int) const override { return rect(); }
-    int offsetAtPoint(const QPoint &) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
+    QString ReadOnlyText() const override { return CounterText(); }
+    QRect CharactersRect() const override { return rect(); }
 
 private:
     QString CounterText() const
