@@ -230,9 +230,7 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
     }
     widget->setObjectName(ToQString(desc.Name));
     // Place and font first: a label that follows its text or wraps it measures it in both.
-    widget->setGeometry(m_scale.Rect(desc.Left, desc.Top, desc.Width, desc.Height));
-    if (desc.Font)
-        widget->setFont(FontOf(*desc.Font, m_scale.Factor()));
+    PlaceControl(desc, widget);
 
     const QString caption = ToQString(desc.Caption);
     switch (desc.Kind) {
@@ -240,7 +238,6 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
         auto *box = static_cast<TGroupBox *>(widget);
         box->SetCell(desc.Task, desc.Role, desc.Tag);
         box->SetCaption(caption);
-        box->SetCaptionIndent(m_scale.Edge(TGroupBox::kCaptionIndent));
         // A box without a colour of its own shows its parent's.
         const auto *parentBox = qobject_cast<const TGroupBox *>(parent);
         box->SetColor(desc.Color.value_or(parentBox ? parentBox->Color() : m_form.Color));
@@ -251,21 +248,16 @@ QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
     case ckLabel: {
         auto *label = static_cast<TLabel *>(widget);
         label->SetTextColor(desc.Color.value_or(clWindowText));
-        label->Configure(desc.AutoSize, desc.Centered, desc.WordWrap);
         label->SetCaption(caption);
         break;
     }
     case ckPanel:
         static_cast<TPanel *>(widget)->SetCaption(caption);
         break;
-    case ckBitBtn: {
-        auto *button = static_cast<TBitBtn *>(widget);
-        button->setText(caption);
-        button->SetFocusMarkInset(m_scale.Edge(TBitBtn::kFocusMarkInset));
+    case ckBitBtn:
+        static_cast<TBitBtn *>(widget)->setText(caption);
         break;
-    }
     case ckImage:
-        ShowPicture(desc, widget);
         break;
     }
 
@@ -306,6 +298,7 @@ void TForm1::BuildAt(qreal scale)
     update();
 }
 
+// Everything of a control that the scale decides, for a control just made as for one built again.
 void TForm1::PlaceControl(const TControlDesc &desc, QWidget *control)
 {
     const auto box =
