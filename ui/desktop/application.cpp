@@ -139,8 +139,7 @@ int TApplication::Run()
         // At its own place where it fits the screen, otherwise as near to it as the screen allows, before
         // the window is made on the display: a window manager would choose a place of its own.
         if (const QScreen *screen = mainForm->screen())
-            mainForm->move(NearestPlaceInside(mainForm->pos(), mainForm->size() + LargestFrameOn(*screen),
-                                              screen->availableGeometry()));
+            mainForm->move(PlaceInside(*screen, mainForm->pos(), mainForm->size()));
         // What a taskbar that shows icon names shows; the title bar keeps the window's caption.
         mainForm->setWindowIconText(ProgramName());
         PublishIconName(mainForm, ProgramName());

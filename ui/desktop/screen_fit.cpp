@@ -14,6 +14,12 @@
 
 namespace {
 
+// kLargestFrame in the screen's logical pixels.
+QSize LargestFrameOn(const QScreen &screen)
+{
+    return (QSizeF(kLargestFrame) / screen.devicePixelRatio()).toSize();
+}
+
 class TScreenFollower : public QObject
 {
 public:
@@ -58,9 +64,7 @@ private:
         const QScreen *screen = m_window->screen();
         if (screen == nullptr)
             return;
-        const QRect available = screen->availableGeometry();
-        const QSize frame = LargestFrameOn(*screen);
-        if (const qreal factor = FitFactor(m_designed, frame, available); factor != m_factor) {
+        if (const qreal factor = FitFactorOn(*screen, m_designed); factor != m_factor) {
             m_factor = factor;
             m_buildAt(factor);
         }
@@ -68,7 +72,7 @@ private:
         if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
             return;
         const QPoint framePlace = m_window->pos();
-        const QPoint place = NearestPlaceInside(framePlace, m_window->minimumSize() + frame, available);
+        const QPoint place = PlaceInside(*screen, framePlace, m_window->minimumSize());
         if (place == framePlace)
             return;
         const QPoint clientPlace = place + (m_window->geometry().topLeft() - framePlace);
@@ -102,16 +106,20 @@ qreal FitFactor(QSize clientSize, QSize frame, const QRect &available)
     return std::clamp(std::min(across, down), kSmallestFitFactor, qreal(1));
 }
 
+qreal FitFactorOn(const QScreen &screen, QSize clientSize)
+{
+    return FitFactor(clientSize, LargestFrameOn(screen), screen.availableGeometry());
+}
+
 qreal FitFactorOnScreen(QSize clientSize)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? FitFactor(clientSize, LargestFrameOn(*screen), screen->availableGeometry())
-                             : 1;
+    return screen != nullptr ? FitFactorOn(*screen, clientSize) : 1;
 }
 
-QSize LargestFrameOn(const QScreen &screen)
+QPoint PlaceInside(const QScreen &screen, QPoint framePlace, QSize clientSize)
 {
-    return (QSizeF(kLargestFrame) / screen.devicePixelRatio()).toSize();
+    return NearestPlaceInside(framePlace, clientSize + LargestFrameOn(screen), screen.availableGeometry());
 }
 
 void FollowScreen(QWidget *window, QSize designedClientSize, qreal builtFactor,

@@ -51,11 +51,14 @@ inline constexpr QSize kLargestFrame(10, 47);
 // window could be read anyway.
 inline constexpr qreal kSmallestFitFactor = 0.25;
 qreal FitFactor(QSize clientSize, QSize frame, const QRect &available);
-// The factor for a window of clientSize on the primary screen, framed by kLargestFrame: for a main window
-// about to be built, once the application object exists. 1 where there is no screen.
+// The factor for a window of clientSize on screen's free area, framed by kLargestFrame.
+qreal FitFactorOn(const QScreen &screen, QSize clientSize);
+// The same on the primary screen: for a main window about to be built, once the application object exists.
+// 1 where there is no screen.
 qreal FitFactorOnScreen(QSize clientSize);
-// kLargestFrame in the screen's logical pixels.
-QSize LargestFrameOn(const QScreen &screen);
+// The place nearest to framePlace at which a window of clientSize, framed by kLargestFrame, lies inside
+// screen's free area.
+QPoint PlaceInside(const QScreen &screen, QPoint framePlace, QSize clientSize);
 
 // Keeps a window, once shown, built for the free area of its screen while that changes (the screen's size,
 // its work area, the window moved to another screen): buildAt is called with the factor that fits, whenever
