@@ -99,9 +99,12 @@ def main():
 
     spec = os.path.join(args.source_dir, "packaging", f"{args.package}.spec")
     git = ["git", "-C", args.source_dir]
-    if shutil.which("git") is None or run(git + ["rev-parse", "--is-inside-work-tree"]).stdout.strip() != "true":
-        print(f"SKIP: {args.source_dir} is no git checkout, so no tarball can be made of it")
+    checkout = run(git + ["rev-parse", "--is-inside-work-tree"]) if shutil.which("git") else None
+    if checkout is None or "not a git repository" in checkout.stderr:
+        print(f"SKIP: {args.source_dir} is no git checkout (or git is missing), so no tarball can be made of it")
         return SKIP
+    if not failures.check(checkout.stdout.strip() == "true", f"git rev-parse failed:\n{checkout.stderr}"):
+        failures.exit()
     debs = [os.path.join(args.deb_dir, name) for name in os.listdir(args.deb_dir) if name.endswith(".deb")]
     if not failures.check(len(debs) == 1, f"expected one .deb in {args.deb_dir}: {debs}"):
         failures.exit()
@@ -113,8 +116,14 @@ def main():
     sources = os.path.join(topdir, "SOURCES")
     os.makedirs(sources)
     # The tracked files as they are now, edits not yet committed included (a commit of them that no branch
-    # holds); HEAD itself when nothing is edited.
-    tree_ish = run(git + ["stash", "create"]).stdout.strip() or "HEAD"
+    # holds, which needs a committer even where git has none configured); HEAD itself when nothing is edited.
+    stamp = "packaging.rpm_spec"
+    stash = run(git + ["stash", "create"], env=dict(os.environ, GIT_AUTHOR_NAME=stamp, GIT_COMMITTER_NAME=stamp,
+                                                     GIT_AUTHOR_EMAIL=f"{stamp}@localhost",
+                                                     GIT_COMMITTER_EMAIL=f"{stamp}@localhost"))
+    if not failures.check(stash.returncode == 0, f"git stash create failed:\n{stash.stderr}"):
+        failures.exit()
+    tree_ish = stash.stdout.strip() or "HEAD"
     tarball = os.path.join(sources, f"{args.package}-{args.version}.tar.gz")
     result = run(git + ["archive", "--format=tar.gz", f"--prefix={args.package}-{args.version}/", "-o", tarball,
                         tree_ish])
