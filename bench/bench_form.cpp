@@ -170,7 +170,7 @@ void TFormBenchmark::clickCell()
 
     const TTaskSheet &task = ExerciseSetOf<edAddition>().Task(1);
     const auto centreOf = [&](std::string_view name) {
-        QWidget *control = form.Control(name);
+        QWidget *control = form.findChild<QWidget *>(ToQString(name));
         return control->mapTo(&form, control->rect().center());
     };
     const QPoint restart = centreOf("BitBtn3");

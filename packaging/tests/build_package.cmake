@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds exactly one package (GENERATOR DEB or RPM) with cpack from the build tree, into a folder of its own.
-# Run as: cmake -D GENERATOR=DEB|RPM -D CPACK_COMMAND=<cpack> -D CONFIG=<build>/CPackConfig.cmake -D OUTPUT_DIR=<dir>
+# Builds exactly one package (GENERATOR, e.g. DEB) with cpack from the build tree, into a folder of its own.
+# Run as: cmake -D GENERATOR=DEB -D CPACK_COMMAND=<cpack> -D CONFIG=<build>/CPackConfig.cmake -D OUTPUT_DIR=<dir>
 #   -P build_package.cmake
 # The folder is emptied first, so that the test reading the package never sees one left from an earlier run.
 foreach(var IN ITEMS GENERATOR CPACK_COMMAND CONFIG OUTPUT_DIR)
@@ -25,16 +25,6 @@ endif()
 if(output MATCHES "dpkg-shlibdeps: warning|CPack Warning")
     message(FATAL_ERROR "cpack warned:\n${output}")
 endif()
-# cpack keeps what rpmbuild and its scripts (brp-*) said apart; beside the shell's trace (+ ...) it should be empty.
-file(GLOB rpmbuild_logs "${OUTPUT_DIR}/_CPack_Packages/*/RPM/rpmbuild*.err")
-foreach(log IN LISTS rpmbuild_logs)
-    file(STRINGS "${log}" said REGEX "^[^+]")
-    if(said)
-        string(REPLACE ";" "\n" said "${said}")
-        message(FATAL_ERROR "rpmbuild said (${log}):\n${said}")
-    endif()
-endforeach()
-
 file(GLOB packages "${OUTPUT_DIR}/*.${suffix}")
 list(LENGTH packages count)
 if(NOT count EQUAL 1)

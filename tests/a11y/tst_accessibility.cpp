@@ -247,7 +247,7 @@ void tst_accessibility::Open(TEdition edition)
 
 QWidget *tst_accessibility::Control(const char *name) const
 {
-    QWidget *control = m_form->Control(name);
+    QWidget *control = m_form->findChild<QWidget *>(name);
     if (control == nullptr)
         qFatal("no control %s", name);
     return control;

@@ -30,7 +30,8 @@ void Record(QAccessibleEvent *event)
 // Presses a cell as a reader does, through its accessible action.
 void Press(TForm1 &form, const char *name)
 {
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(form.Control(name));
+    QAccessibleInterface *iface =
+        QAccessible::queryAccessibleInterface(form.findChild<QWidget *>(ToQString(name)));
     QVERIFY2(iface != nullptr && iface->actionInterface() != nullptr, name);
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
@@ -58,7 +59,7 @@ void tst_reader_before_window::windowMadeWhileAReaderListensIsHeard()
     Press(form, "GroupBox19");
     QCoreApplication::processEvents();
     QCOMPARE(g_textUpdates.size(), std::size_t{1});
-    QCOMPARE(g_textUpdates.front().first, form.Control("Panel1"));
+    QCOMPARE(g_textUpdates.front().first, form.findChild<QWidget *>("Panel1"));
     QCOMPARE(g_textUpdates.front().second, QStringLiteral("1"));
     QAccessible::installUpdateHandler(nullptr);
 }

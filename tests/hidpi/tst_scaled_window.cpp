@@ -22,6 +22,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QProcess>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -85,14 +86,15 @@ void AddFactorRowsWithOneToOne()
             QTest::addRow("%s at %.3f", EditionName(edition), factor) << edition << factor;
 }
 
-// The window of that edition built at the factor, with all its controls, shown.
+// The window of that edition built at the factor, shown, with all its controls: what the first frame does
+// not show (the help box of task 2's panel among it) is built, all at once, once that frame is painted.
 std::unique_ptr<TForm1> Shown(TEdition edition, qreal factor)
 {
     auto form = std::make_unique<TForm1>(SetOf(edition), factor);
     form->show();
-    if (!QTest::qWaitForWindowExposed(form.get()))
+    if (!QTest::qWaitForWindowExposed(form.get()) ||
+        !QTest::qWaitFor([&form] { return form->findChild<QWidget *>("GroupBox57") != nullptr; }))
         return nullptr;
-    form->BuildAfterFirstFrame();
     return form;
 }
 
@@ -215,7 +217,7 @@ void TstScaledWindow::geometry()
     QCOMPARE(form->maximumSize(), client);
 
     for (const TControlDesc &desc : DescribeControls(SetOf(edition))) {
-        const QWidget *control = form->Control(desc.Name);
+        const QWidget *control = form->findChild<QWidget *>(ToQString(desc.Name));
         QVERIFY(control != nullptr);
         const QRect expected = ScaledRect(QRect(desc.Left, desc.Top, desc.Width, desc.Height), factor);
         const QRect built = control->geometry();
@@ -249,7 +251,7 @@ void TstScaledWindow::fonts()
     for (const TControlDesc &desc : DescribeControls(SetOf(edition))) {
         if (!desc.Font)
             continue;
-        QWidget *control = form->Control(desc.Name);
+        QWidget *control = form->findChild<QWidget *>(ToQString(desc.Name));
         const QFont font = control->font();
         const QFont designed = FontOf(*desc.Font);
         const QString name = QString::fromUtf8(desc.Name.data(), static_cast<qsizetype>(desc.Name.size()));
@@ -277,19 +279,24 @@ void TstScaledWindow::textsFitTheirControls()
     QFETCH(qreal, factor);
     const auto form = Shown(edition, factor);
     QVERIFY(form);
+    // The labels that centre their text in their width, as designed.
+    QSet<QString> centred;
+    for (const TControlDesc &desc : DescribeControls(SetOf(edition)))
+        if (desc.Kind == ckLabel && desc.Centered)
+            centred.insert(ToQString(desc.Name));
     for (int task = 1; task <= kTaskCount; ++task) {
-        qobject_cast<TBitBtn *>(form->Control(std::array{"BitBtn3", "BitBtn4", "BitBtn5"}[task - 1]))
-            ->click();
+        form->findChild<TBitBtn *>(std::array{"BitBtn3", "BitBtn4", "BitBtn5"}[task - 1])->click();
         for (const TTaskPair &pair : SetOf(edition).Task(task).Pairs) {
             for (const auto &[boxName, labelName] : {std::pair{pair.ExpressionBox, pair.ExpressionLabel},
                                                      std::pair{pair.AnswerBox, pair.AnswerLabel}}) {
-                const QWidget *box = form->Control(boxName);
-                const auto *label = qobject_cast<const TLabel *>(form->Control(labelName));
+                const QWidget *box = form->findChild<QWidget *>(ToQString(boxName));
+                const auto *label = form->findChild<const TLabel *>(ToQString(labelName));
                 QVERIFY(box != nullptr && label != nullptr);
                 QCOMPARE(label->parentWidget(), box);
                 const QFontMetrics metrics = label->fontMetrics();
                 const int advance = metrics.horizontalAdvance(label->Caption());
-                const int left = label->x() + (label->Centered() ? (label->width() - advance) / 2 : 0);
+                const int left =
+                    label->x() + (centred.contains(label->objectName()) ? (label->width() - advance) / 2 : 0);
                 const QString where = QString("%1 \"%2\": text from %3 to %4 and %5 to %6 in a cell %7 x %8")
                                           .arg(label->objectName(), label->Caption())
                                           .arg(left)
@@ -305,22 +312,22 @@ void TstScaledWindow::textsFitTheirControls()
     }
 
     for (const char *name : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6"}) {
-        const auto *button = qobject_cast<const QPushButton *>(form->Control(name));
+        const auto *button = form->findChild<const QPushButton *>(ToQString(name));
         const QFontMetrics metrics = button->fontMetrics();
         QVERIFY2(metrics.horizontalAdvance(button->text()) + 2 < button->width() &&
                      metrics.height() <= button->height(),
                  name);
     }
     for (const char *name : {"Label13", "Label16", "Label17"}) {
-        const auto *label = qobject_cast<const TLabel *>(form->Control(name));
+        const auto *label = form->findChild<const TLabel *>(ToQString(name));
         const QWidget *group = label->parentWidget();
         QVERIFY2(label->x() + label->fontMetrics().horizontalAdvance(label->Caption()) < group->width(),
                  name);
     }
-    const auto *credit = qobject_cast<const TLabel *>(form->Control("Label44"));
+    const auto *credit = form->findChild<const TLabel *>("Label44");
     QVERIFY(credit->x() + credit->width() < form->width());
-    const auto *helpText = qobject_cast<const TLabel *>(form->Control("Label15"));
-    QVERIFY(helpText->y() + helpText->height() < form->Control("BitBtn2")->y());
+    const auto *helpText = form->findChild<const TLabel *>("Label15");
+    QVERIFY(helpText->y() + helpText->height() < form->findChild<QWidget *>("BitBtn2")->y());
 }
 
 void TstScaledWindow::clicks()
@@ -355,15 +362,15 @@ void TstScaledWindow::clicks()
     QCOMPARE(count("Panel1"), QString("1"));
     QCOMPARE(count("Panel2"), QString("0"));
     QCOMPARE(status(answer.Box), csSolved);
-    QCOMPARE(qobject_cast<TLabel *>(form->Control(answer.Label.toStdString()))->Caption(), QString());
+    QCOMPARE(form->findChild<TLabel *>(answer.Label)->Caption(), QString());
 
     QCOMPARE(form->childAt(ScaledPoint(Centre(kTask2Button), factor))->objectName(), QString("BitBtn4"));
     click(ScaledPoint(Centre(kTask2Button), factor));
     QCOMPARE(count("Panel1"), QString("0"));
     const int panelWidth = ScaledEdge(8 + 832, factor) - ScaledEdge(8, factor);
-    QCOMPARE(form->Control("GB2")->width(), panelWidth);
-    QCOMPARE(form->Control("GB1")->width(), 0);
-    QCOMPARE(form->Control("GB3")->width(), 0);
+    QCOMPARE(form->findChild<QWidget *>("GB2")->width(), panelWidth);
+    QCOMPARE(form->findChild<QWidget *>("GB1")->width(), 0);
+    QCOMPARE(form->findChild<QWidget *>("GB3")->width(), 0);
 
     const TBoardCell expression2 = CellOf(2, rlExpression, 4);
     const TBoardCell answer2 = CellOf(2, rlAnswer, 4);
@@ -373,7 +380,8 @@ void TstScaledWindow::clicks()
     QCOMPARE(status(answer2.Box), csSolved);
 
     click(ScaledPoint(Centre(kHelpButton), factor));
-    QCOMPARE(form->Control("GroupBox29")->width(), ScaledEdge(16 + 516, factor) - ScaledEdge(16, factor));
+    QCOMPARE(form->findChild<QWidget *>("GroupBox29")->width(),
+             ScaledEdge(16 + 516, factor) - ScaledEdge(16, factor));
 }
 
 void TstScaledWindow::builtAgain_data()
@@ -396,7 +404,7 @@ void TstScaledWindow::builtAgain()
     QFETCH(int, state);
     const auto play = [state](TForm1 &form) {
         const auto click = [&form](const QString &name) {
-            QWidget *control = form.Control(name.toStdString());
+            QWidget *control = form.findChild<QWidget *>(name);
             QVERIFY(control != nullptr);
             // A box off its label, in its top right corner; anything else in its middle.
             const QPoint at = qobject_cast<TGroupBox *>(control) != nullptr ? QPoint(control->width() - 4, 4)
@@ -454,7 +462,7 @@ void TstScaledWindow::builtAgain()
     }
     // The expression chosen before is still chosen: its answer is right.
     if (state == 1) {
-        QWidget *answer = form->Control(CellOf(1, rlAnswer, 4).Box.toStdString());
+        QWidget *answer = form->findChild<QWidget *>(CellOf(1, rlAnswer, 4).Box);
         QTest::mouseClick(answer, Qt::LeftButton, Qt::NoModifier, QPoint(answer->width() - 4, 4));
         QCOMPARE(form->findChild<TPanel *>("Panel1")->Caption(), QString::number(before.front().toInt() + 1));
     }

@@ -20,7 +20,7 @@ std::size_t BoardIndex(TCellPos pos)
 
 template <typename TControl> TControl *Named(const TForm1 &form, std::string_view name)
 {
-    auto *control = qobject_cast<TControl *>(form.Control(name));
+    auto *control = form.findChild<TControl *>(ToQString(name));
     if (control == nullptr)
         qFatal("the window has no control %.*s of the kind expected", static_cast<int>(name.size()),
                name.data());

@@ -47,7 +47,7 @@ QPoint CellBarePoint(TCellPos pos)
 
 QPoint CentreOf(const TForm1 &form, std::string_view control)
 {
-    const QWidget *widget = form.Control(control);
+    const QWidget *widget = form.findChild<QWidget *>(ToQString(control));
     if (widget == nullptr) {
         std::fprintf(stderr, "stress_clicks: no control %.*s\n", static_cast<int>(control.size()),
                      control.data());
@@ -69,7 +69,7 @@ std::vector<QPoint> Targets(const TForm1 &form)
     // Buttons and the controls that must ignore clicks; "выход" is left for the end.
     for (std::string_view name : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "Panel1", "Panel2",
                                   "Image11", "Label13", "Label14", "Label15", "Label44"}) {
-        if (form.Control(name) != nullptr)
+        if (form.findChild<QWidget *>(ToQString(name)) != nullptr)
             targets.push_back(CentreOf(form, name));
     }
     targets.push_back({20, 36}); // a task panel's caption line
@@ -79,14 +79,14 @@ std::vector<QPoint> Targets(const TForm1 &form)
 // The count a counter shows, as the pupil reads it.
 int Shown(const TForm1 &form, std::string_view counter)
 {
-    return qobject_cast<const TPanel *>(form.Control(counter))->Caption().toInt();
+    return form.findChild<const TPanel *>(ToQString(counter))->Caption().toInt();
 }
 
 // The task whose board is shown: its panel is the one of full width.
 int ShownTask(const TForm1 &form)
 {
     for (int task = 1; task <= kTaskCount; ++task)
-        if (form.Control("GB" + std::to_string(task))->width() > 0)
+        if (form.findChild<QWidget *>(ToQString("GB" + std::to_string(task)))->width() > 0)
             return task;
     std::fprintf(stderr, "stress_clicks: no task panel is shown\n");
     std::exit(2);
@@ -113,18 +113,18 @@ bool SolveTaskOne(TForm1 &form, const TExerciseSet &set, QWindow *window)
     }
 
     bool ok = true;
-    const auto *done = qobject_cast<const TPanel *>(form.Control("Panel1"));
-    const auto *errors = qobject_cast<const TPanel *>(form.Control("Panel2"));
+    const auto *done = form.findChild<const TPanel *>("Panel1");
+    const auto *errors = form.findChild<const TPanel *>("Panel2");
     ok &= Expect(done->Caption() == QStringLiteral("6"), "six right answers are not counted as 6");
     ok &= Expect(errors->Caption() == QStringLiteral("0"), "a solved task shows errors");
     for (const TTaskPair &pair : task.Pairs) {
-        const auto *expression = qobject_cast<const TGroupBox *>(form.Control(pair.ExpressionBox));
-        const auto *answer = qobject_cast<const TGroupBox *>(form.Control(pair.AnswerBox));
+        const auto *expression = form.findChild<const TGroupBox *>(ToQString(pair.ExpressionBox));
+        const auto *answer = form.findChild<const TGroupBox *>(ToQString(pair.AnswerBox));
         ok &= Expect(expression->Color() == clInactiveCaption, "a solved expression cell keeps its colour");
         ok &= Expect(answer->Color() == clBtnFace, "a solved answer cell keeps its colour");
-        ok &= Expect(qobject_cast<const TLabel *>(form.Control(pair.ExpressionLabel))->Caption().isEmpty(),
+        ok &= Expect(form.findChild<const TLabel *>(ToQString(pair.ExpressionLabel))->Caption().isEmpty(),
                      "a solved expression keeps its text");
-        ok &= Expect(qobject_cast<const TLabel *>(form.Control(pair.AnswerLabel))->Caption().isEmpty(),
+        ok &= Expect(form.findChild<const TLabel *>(ToQString(pair.AnswerLabel))->Caption().isEmpty(),
                      "a solved answer keeps its text");
     }
     return ok;

@@ -563,8 +563,9 @@ void TstFormLayout::cells()
     QCOMPARE(labelWidget->Caption(), caption);
     // It draws the caption on one line.
     QCOMPARE(Rendered(*labelWidget), Drawn(*labelWidget, {caption}, centred));
-    QCOMPARE(labelWidget->Centered(), centred);
-    QCOMPARE(labelWidget->AutoSize(), !centred);
+    // One that does not centre it is as wide as its text.
+    if (!centred)
+        QCOMPARE(labelWidget->width(), labelWidget->fontMetrics().horizontalAdvance(caption));
     QVERIFY(!labelWidget->WordWrap());
 }
 
@@ -747,12 +748,11 @@ void TstFormLayout::creditLine()
     auto *label = Find<TLabel>(edition, "Label44");
     QVERIFY(label != nullptr);
     QVERIFY(!label->Caption().trimmed().isEmpty());
-    QVERIFY(label->AutoSize());
     QCOMPARE(Rendered(*label), Drawn(*label, {label->Caption()}, false));
     QCOMPARE(label->x(), 776);
-    QVERIFY(label->width() > 0);
+    // As wide as its text, which ends inside the window.
+    QCOMPARE(label->width(), label->fontMetrics().horizontalAdvance(label->Caption()));
     QVERIFY2(label->x() + label->width() <= 1028, qPrintable(QString::number(label->width())));
-    QVERIFY(label->fontMetrics().horizontalAdvance(label->Caption()) <= label->width());
 }
 
 void TstFormLayout::tabOrder_data()

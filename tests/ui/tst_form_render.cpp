@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <QAbstractButton>
 #include <QtTest>
 
 namespace {
@@ -483,7 +484,8 @@ void TstFormRender::openHelpBox()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QImage closed = Shot(form);
-    form.ShowHelp();
+    // "?" pressed as its accessible action presses it: no pointer over the button changes it outside the box.
+    form.findChild<QAbstractButton *>("BitBtn1")->click();
     const QImage open = Shot(form);
     QCOMPARE(open.size(), closed.size());
 

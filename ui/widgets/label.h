@@ -24,8 +24,6 @@ public:
     void SetCaption(const QString &caption);
     QString Caption() const { return m_caption; }
     void SetTextColor(TColor color);
-    bool AutoSize() const { return m_autoSize; }
-    bool Centered() const { return m_centered; }
     bool WordWrap() const { return m_wordWrap; }
     // Measures the text if that waits for the label to be seen and now it can be: a box it lies in has grown.
     void MeasureIfSeen();

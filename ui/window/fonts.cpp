@@ -14,11 +14,6 @@
 
 namespace {
 
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Faces drawn with the design's metrics, on which every designed width rests. The first of each is also the
 // face the program carries, for a system that has none of them.
 struct TMetricTwins

@@ -9,6 +9,7 @@
 #include "match.h"
 
 #include <optional>
+#include <QString>
 #include <string_view>
 #include <vector>
 
@@ -97,3 +98,9 @@ inline constexpr std::array<std::string_view, 7> kTabOrder = {"BitBtn1", "BitBtn
 inline constexpr std::string_view kHelpText = "     При выполнении работы следует нажать на фигуру с "
                                               "выражением задания и затем на фигуру с ответом. \r\n"
                                               "     При верном решении прямоугольники поменяются местами. ";
+
+// A text of the description (UTF-8, as the core keeps every text) as the toolkit's string.
+inline QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}

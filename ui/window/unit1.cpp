@@ -21,11 +21,6 @@ QPointer<TForm1> Form1;
 
 namespace {
 
-QString ToQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The boxes the first frame shows zero wide. They are built with the first frame, so that FormCreate finds
 // them; what they hold is built right after it.
 constexpr std::array<std::string_view, 3> kHiddenAtFirstFrame = {"GB2", "GB3", "GroupBox29"};
@@ -91,7 +86,7 @@ TForm1::TForm1(const TExerciseSet &set, qreal scale,
     m_panel1 = Kept<TPanel>("Panel1");
     m_panel2 = Kept<TPanel>("Panel2");
     m_bitBtn3 = Kept<TBitBtn>("BitBtn3");
-    KeepCells(1);
+    CheckCells(1);
     for (TGroupBox *box : {m_gb1, m_gb2, m_gb3, m_groupBox29})
         m_accessible.WatchBox(box);
     (this->*HandlerNamed(m_form.OnCreate).Slot)();
@@ -104,16 +99,12 @@ void TForm1::BuildAfterFirstFrame()
     m_restBuilt = true;
     if (QWindow *window = windowHandle())
         window->removeEventFilter(this);
-    const auto rest = std::span(m_description).subspan(m_firstFrameEnd);
-    BuildControls(rest);
     // A control made inside a box already on the screen waits to be shown.
-    for (const TControlDesc &desc : rest) {
-        QWidget *control = Control(desc.Name);
+    for (QWidget *control : BuildControls(std::span(m_description).subspan(m_firstFrameEnd)))
         if (!control->isVisible() && control->parentWidget()->isVisible())
             control->show();
-    }
-    KeepCells(2);
-    KeepCells(3);
+    CheckCells(2);
+    CheckCells(3);
     m_accessible.WatchBox(Kept<TGroupBox>("GroupBox57"));
     for (std::size_t i = 1; i < kTabOrder.size(); ++i)
         setTabOrder(Control(kTabOrder[i - 1]), Control(kTabOrder[i]));
@@ -192,20 +183,23 @@ void TForm1::Bind(QWidget *control, std::string_view handlerName)
     }
 }
 
-void TForm1::BuildControls(std::span<const TControlDesc> controls)
+std::vector<QWidget *> TForm1::BuildControls(std::span<const TControlDesc> controls)
 {
-    m_controls.reserve(m_controls.size() + controls.size());
+    std::vector<QWidget *> built;
+    built.reserve(controls.size());
     for (const TControlDesc &desc : controls) {
-        QWidget *parent = desc.Parent.empty() ? this : Control(desc.Parent);
+        QWidget *parent = ParentNamed(desc.Parent, built.empty() ? nullptr : built.back());
         if (parent == nullptr)
             qFatal("%.*s comes before its parent", static_cast<int>(desc.Name.size()), desc.Name.data());
         QWidget *control = CreateControl(desc, parent);
-        m_controls.emplace(desc.Name, control);
+        built.push_back(control);
+        KeepIfCell(desc, control);
         if (parent == this)
             m_designedBoxes.push_back({control, desc.Left, desc.Width});
         if (!desc.OnClick.empty())
             Bind(control, desc.OnClick);
     }
+    return built;
 }
 
 QWidget *TForm1::CreateControl(const TControlDesc &desc, QWidget *parent)
@@ -336,20 +330,43 @@ template <typename TControl> TControl *TForm1::Kept(std::string_view name) const
     return control;
 }
 
-void TForm1::KeepCells(int task)
+// The description lists each box before all it holds, so a row's parent is mostly the row before it or one
+// of that row's boxes: found by going up from there. Looking every parent and cell up with findChild from the
+// window made building the first frame 6 % slower (kvarn_bench_form buildAndRenderSideBySide: 0.50 ms
+// against 0.47 ms), this walk and the cells kept as they are built cost nothing measurable.
+QWidget *TForm1::ParentNamed(std::string_view name, QWidget *previous)
 {
-    auto &cells = m_cells[static_cast<std::size_t>(task - 1)];
-    for (const TTaskPair &pair : m_set.Task(task).Pairs) {
-        const auto index = static_cast<std::size_t>(pair.Tag - 1);
-        cells[index] = {Kept<TGroupBox>(pair.ExpressionBox), Kept<TLabel>(pair.ExpressionLabel)};
-        cells[kPairCount + index] = {Kept<TGroupBox>(pair.AnswerBox), Kept<TLabel>(pair.AnswerLabel)};
-    }
+    if (name.empty())
+        return this;
+    const QLatin1String wanted(name.data(), static_cast<qsizetype>(name.size()));
+    for (QWidget *control = previous; control != nullptr && control != this;
+         control = control->parentWidget())
+        if (control->objectName() == wanted)
+            return control;
+    return Control(name);
+}
+
+void TForm1::KeepIfCell(const TControlDesc &desc, QWidget *control)
+{
+    if (desc.Task == 0 || desc.Role == rlBlank)
+        return;
+    TCellControls &cell = CellControls({desc.Task, desc.Role, desc.Tag});
+    if (desc.Kind == ckGroupBox)
+        cell.Box = static_cast<TGroupBox *>(control);
+    else if (desc.Kind == ckLabel)
+        cell.Label = static_cast<TLabel *>(control);
+}
+
+void TForm1::CheckCells(int task) const
+{
+    for (const TCellControls &cell : m_cells[static_cast<std::size_t>(task - 1)])
+        if (cell.Box == nullptr || cell.Label == nullptr)
+            qFatal("the window's description lacks a cell of task %d or its label", task);
 }
 
 QWidget *TForm1::Control(std::string_view name) const
 {
-    const auto found = m_controls.find(name);
-    return found == m_controls.end() ? nullptr : found->second;
+    return findChild<QWidget *>(ToQString(name));
 }
 
 TForm1::TCellControls &TForm1::CellControls(TCellRef cell)

@@ -63,19 +63,6 @@ public:
     void BuildAt(qreal scale);
     ~TForm1() override;
 
-    // Builds what the first frame does not show: the contents of the panels of tasks 2 and 3 and of both help
-    // boxes, and then the Tab order. Runs by itself right after the first frame has been painted, or before
-    // the first input reaches the window if that comes sooner; code that looks at a window it never shows
-    // calls it. Calling it again does nothing.
-    void BuildAfterFirstFrame();
-
-    void ShowTaskPanel(int task);
-    void ShowHelp();
-    void HideHelp();
-
-    // The control of that name, or nullptr.
-    QWidget *Control(std::string_view name) const;
-
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -95,6 +82,15 @@ private:
     TForm1(const TExerciseSet &set, qreal scale,
            std::pair<std::vector<TControlDesc>, std::size_t> description);
 
+    // Builds what the first frame does not show: the contents of the panels of tasks 2 and 3 and of both help
+    // boxes, and then the Tab order. Runs right after the first frame has been painted, or before the first
+    // input reaches the window if that comes sooner. Calling it again does nothing.
+    void BuildAfterFirstFrame();
+
+    void ShowTaskPanel(int task);
+    void ShowHelp();
+    void HideHelp();
+
     // A handler of the window: one of the designed slots above, or for the box and the label of a cell what
     // that cell does, with the cell it serves.
     struct THandler
@@ -112,18 +108,25 @@ private:
     const THandler &HandlerNamed(std::string_view name) const;
     void Bind(QWidget *control, std::string_view handlerName);
     // Builds the rows in order, each under its parent by name (the window or a control built before), and
-    // binds its handler. Any range of the description whose parents exist can be built so, such as one
-    // top-level box with all it holds.
-    void BuildControls(std::span<const TControlDesc> controls);
+    // binds its handler; the controls built, in the same order. Any range of the description whose parents
+    // exist can be built so, such as one top-level box with all it holds.
+    std::vector<QWidget *> BuildControls(std::span<const TControlDesc> controls);
     QWidget *CreateControl(const TControlDesc &desc, QWidget *parent);
     // What of a control built from desc depends on the scale: its place and size, its font, and what else
     // its kind scales.
     void PlaceControl(const TControlDesc &desc, QWidget *control);
     void ShowPicture(const TControlDesc &desc, QWidget *control);
+    // The control of that name (its object name, which the description gives), or nullptr.
+    QWidget *Control(std::string_view name) const;
     // The control of that name and kind, which the handlers or the exercise change; the build stops if the
     // description lacks it.
     template <typename TControl> TControl *Kept(std::string_view name) const;
-    void KeepCells(int task);
+    // The parent of a row by its name: the window for none, otherwise a control built before.
+    QWidget *ParentNamed(std::string_view name, QWidget *previous);
+    // The box or label of an expression or answer cell, kept as it is built; the build stops if a task's
+    // board lacks one.
+    void KeepIfCell(const TControlDesc &desc, QWidget *control);
+    void CheckCells(int task) const;
     TCellControls &CellControls(TCellRef cell);
     // Gives a box of the window's own its designed width, carried to the window as built.
     void SetWidth(QWidget *box, int designedWidth);
@@ -144,7 +147,6 @@ private:
     TMatch m_match;
     TAccessibleWindow m_accessible;
     std::unordered_map<std::string_view, THandler> m_handlers;
-    std::unordered_map<std::string_view, QWidget *> m_controls;
     std::array<std::array<TCellControls, 2 * kPairCount>, kTaskCount> m_cells{};
     bool m_activated = false;
     bool m_followsScreen = false;
