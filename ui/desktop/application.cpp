@@ -16,14 +16,8 @@
 #include <QPixmap>
 #include <QResource>
 #include <QScreen>
-#include <unistd.h>
 
 namespace {
-
-bool Given(const char *value)
-{
-    return value != nullptr && *value != '\0';
-}
 
 // Read by the message handler on whichever thread of the toolkit says something.
 std::atomic<QtMessageHandler> toolkitMessageHandler = nullptr;
@@ -95,15 +89,7 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     toolkitMessageHandler = qInstallMessageHandler(HandleToolkitMessage);
-    if (const auto address = SessionBusAddress(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
-                                               std::getenv("XDG_RUNTIME_DIR"), getuid()))
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(*address));
-    if (const auto platform = PreferredPlatform(std::getenv("QT_QPA_PLATFORM"),
-                                                std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
-        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
-    if (const auto folder = UserRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), getuid()))
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*folder));
-
+    PrepareEnvironment();
     StartToolkit();
 
     QApplication::setWindowIcon(OwlIcon());
@@ -113,7 +99,7 @@ void TApplication::Initialize()
 void TApplication::StartToolkit()
 {
     const TRaised starting(toolkitStarting);
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+    if (StartsWithoutRuntimeFolder())
         StartToolkitWithoutRuntimeFolder();
     else
         m_application = std::make_unique<QApplication>(m_argc, m_argv);
@@ -149,38 +135,6 @@ int TApplication::Run()
         PrepareBackingStore(mainForm);
     }
     return QApplication::exec();
-}
-
-std::optional<std::string> PreferredPlatform(const char *chosen, const char *waylandDisplay,
-                                             const char *display)
-{
-    if (Given(chosen) || !Given(waylandDisplay) || !Given(display))
-        return std::nullopt;
-    return "xcb";
-}
-
-std::optional<std::string> SessionBusAddress(const char *given, const char *runtimeDir, unsigned uid)
-{
-    if (Given(given))
-        return std::nullopt;
-    const std::string folder =
-        Given(runtimeDir) ? std::string(runtimeDir) : "/run/user/" + std::to_string(uid);
-    return "unix:path=" + folder + "/bus";
-}
-
-std::optional<std::string> UserRuntimeFolder(const char *given, unsigned uid, const std::string &base)
-{
-    if (Given(given))
-        return std::nullopt;
-    const std::string folder = base + "/" + std::to_string(uid);
-    const QFileInfo info(QString::fromStdString(folder));
-    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    constexpr QFile::Permissions anyone = ownerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    if (!info.isDir() || info.isSymLink() || info.ownerId() != uid ||
-        (info.permissions() & anyone) != ownerOnly)
-        return std::nullopt;
-    return folder;
 }
 
 bool IsQuietToolkitMessage(QtMsgType type, QStringView message, bool runtimeLookupUnderNull)

@@ -36,6 +36,11 @@ public:
     int Run();
 
 private:
+    // What the toolkit is to find in the environment when it starts (application_posix.cpp,
+    // application_win.cpp: each platform's own).
+    static void PrepareEnvironment();
+    // Whether the toolkit would look for a runtime folder that is not there (a POSIX desktop's).
+    static bool StartsWithoutRuntimeFolder();
     // Makes the application object; the one time a fatal message may end the program quietly.
     void StartToolkit();
     // The toolkit starts without a runtime folder, asking for none and saying nothing about it.
@@ -48,6 +53,8 @@ private:
     std::vector<std::unique_ptr<QWidget>> m_forms; // the main window first
 };
 
+// On POSIX desktops (application_posix.cpp):
+//
 // The display platform to ask for when none was chosen: on a Wayland desktop that also offers an X server,
 // the X one, where a window may place itself and stay on top. Empty when there is nothing to choose.
 std::optional<std::string> PreferredPlatform(const char *chosen, const char *waylandDisplay,
