@@ -77,9 +77,16 @@ def main():
         draft = os.path.join(work, "draft.msi")
         command = ["wixl", "-a", "x64", "-o", draft]
         for define in args.defines:
+            name, _, value = define.partition("=")
+            if os.path.isabs(value) and os.path.isfile(value):
+                # wixl 0.101 finds no file named by an absolute path: each is handed over by a link in the
+                # folder it runs in.
+                link = "%s-%s" % (name, os.path.basename(value))
+                os.symlink(value, os.path.join(work, link))
+                define = "%s=%s" % (name, link)
             command += ["-D", define]
         # wixl prints "unimplemented" for attributes it ignores (the downgrade message among them).
-        run(command + [wxs])
+        run(command + [wxs], cwd=work)
 
         tables = os.path.join(work, "tables")
         os.mkdir(tables)
