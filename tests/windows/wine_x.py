@@ -9,6 +9,7 @@ KVARN_ADD_EXE and KVARN_SUB_EXE (the Windows programs), KVARN_E2E_ARTIFACTS.
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -70,7 +71,8 @@ class WineApp(kvarn_x.App):
     def __init__(self, edition, artifacts, name, program, prefix=None):
         # kvarn_x.App's start, with the program run by Wine: the process is Wine's loader, which stays the
         # program's process (its pid is the window's _NET_WM_PID and its exit code the program's).
-        if not os.path.isfile(program):
+        # program: a path on this machine, or a Windows one (C:\\...) inside the prefix.
+        if not (os.path.isfile(program) or re.match(r"[A-Za-z]:\\", program)):
             raise RuntimeError("%s is no file" % program)
         if not os.environ.get("DISPLAY"):
             raise RuntimeError("DISPLAY is not set: run the tests through scripts/with-x")
