@@ -2,7 +2,6 @@
 #include "application.h"
 
 #include "backing_store.h"
-#include "built_in_pixels.h"
 #include "fixed_frame.h"
 #include "screen_fit.h"
 #include "window_manager.h"
@@ -11,10 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <QFileInfo>
-#include <QIcon>
-#include <QImage>
-#include <QPixmap>
-#include <QResource>
 #include <QScreen>
 
 namespace {
@@ -37,25 +32,6 @@ void HandleToolkitMessage(QtMsgType type, const QMessageLogContext &context, con
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     }
-}
-
-// The owl of the menu entries, at the sizes a taskbar, a window switcher or a title bar asks for; each drawn
-// for its size, not scaled from another. Not the 256 px one: it would be three quarters of the icon the
-// window hands the X server at every start, for window switchers that scale the 128 px one just as well. The
-// pixels are built in as the window system takes them (ui/desktop/CMakeLists.txt says why and which sizes),
-// and each pixmap shows them where they lie in the program's image, without a copy.
-QIcon OwlIcon()
-{
-    QIcon icon;
-    for (const int size : {KVARN_WINDOW_ICON_SIZES}) {
-        const QImage image = BuiltInPixels(QResource(QStringLiteral(":/icons/owl-%1.argb").arg(size)),
-                                           QSize(size, size), QImage::Format_ARGB32);
-        // Only a broken build lacks them.
-        if (image.isNull())
-            qFatal("the window icon's %d px pixels are missing from the program", size);
-        icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
-    }
-    return icon;
 }
 
 // Sets flag for as long as the object lives.
@@ -91,9 +67,6 @@ void TApplication::Initialize()
     toolkitMessageHandler = qInstallMessageHandler(HandleToolkitMessage);
     PrepareEnvironment();
     StartToolkit();
-
-    QApplication::setWindowIcon(OwlIcon());
-    QGuiApplication::setDesktopFileName(DesktopEntryId(ProgramName()));
 }
 
 void TApplication::StartToolkit()
@@ -129,8 +102,10 @@ int TApplication::Run()
         // What a taskbar that shows icon names shows; the title bar keeps the window's caption.
         mainForm->setWindowIconText(ProgramName());
         PublishIconName(mainForm, ProgramName());
-        if (mainForm->minimumSize() == mainForm->maximumSize())
+        if (mainForm->minimumSize() == mainForm->maximumSize()) {
+            FrameMainWindow(mainForm);
             KeepFixedSize(mainForm);
+        }
         mainForm->show();
         PrepareBackingStore(mainForm);
     }
@@ -152,9 +127,4 @@ bool IsQuietToolkitMessage(QtMsgType type, QStringView message, bool runtimeLook
 QString ProgramName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-}
-
-QString DesktopEntryId(const QString &programName)
-{
-    return QStringLiteral("io.github.kvarniki.") + programName;
 }

@@ -41,6 +41,8 @@ private:
     static void PrepareEnvironment();
     // Whether the toolkit would look for a runtime folder that is not there (a POSIX desktop's).
     static bool StartsWithoutRuntimeFolder();
+    // The main window's frame as the platform gives a window of one fixed size, before it is first shown.
+    static void FrameMainWindow(QWidget *mainForm);
     // Makes the application object; the one time a fatal message may end the program quietly.
     void StartToolkit();
     // The toolkit starts without a runtime folder, asking for none and saying nothing about it.
@@ -76,7 +78,6 @@ std::optional<std::string> UserRuntimeFolder(const char *given, unsigned uid,
 // lookup's two warnings about the folder under /dev/null it cannot make.
 bool IsQuietToolkitMessage(QtMsgType type, QStringView message, bool runtimeLookupUnderNull);
 
-// The program's name as the desktop knows it: the file name it runs from ("kvarn_add"). The window's icon
-// name is this name and the application's desktop file name is the menu entry's id made from it.
+// The program's name as the desktop knows it: the file name it runs from ("kvarn_add"), which is the main
+// window's icon name.
 QString ProgramName();
-QString DesktopEntryId(const QString &programName);

@@ -33,6 +33,9 @@ bool TApplication::StartsWithoutRuntimeFolder()
     return qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR");
 }
 
+// The window's own flags say it all to an X window manager (ui/window: a main window with a close box only).
+void TApplication::FrameMainWindow(QWidget *) {}
+
 std::optional<std::string> PreferredPlatform(const char *chosen, const char *waylandDisplay,
                                              const char *display)
 {
