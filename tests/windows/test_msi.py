@@ -159,9 +159,12 @@ class MsiTest(unittest.TestCase):
         # that failed half way may have left the product installed.
         shutil.rmtree(cls.prefix, ignore_errors=True)
         started = time.monotonic()
-        subprocess.run(wine_x.wine_command("--boot", prefix=cls.prefix), env=wine_x.wine_env(cls.prefix),
-                       check=True, timeout=300, stdin=subprocess.DEVNULL)
+        wine_x.boot_prefix(cls.prefix)
         print("prefix made in %.1f s" % (time.monotonic() - started))
+
+    @classmethod
+    def tearDownClass(cls):
+        wine_x.end_wine_server(cls.prefix)
 
     def settle(self):
         """Waits until the prefix's Wine server has ended, so that its registry is written to its files."""
@@ -203,7 +206,8 @@ class MsiTest(unittest.TestCase):
         first = app.wait_shown()
         self.assertEqual(kvarn_x.prop_text(app.window, "_NET_WM_NAME"),
                          '_NET_WM_NAME(UTF8_STRING) = "%s"' % title_edition.title)
-        problem = kvarn_x.check_cells(first, kvarn_x.designed_fills())
+        colours = wine_x.system_colours(self.prefix)
+        problem = kvarn_x.check_cells(first, {c: colours.get(f, f) for c, f in kvarn_x.designed_fills().items()})
         self.assertIsNone(problem, "the installed %s's first view" % windows_path)
         app.click_rect(kvarn_x.BUTTON_EXIT)
         self.assertEqual(app.wait_exit(), 0)
