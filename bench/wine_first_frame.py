@@ -6,15 +6,17 @@ same X DAMAGE probe (the Linux build's kvarn_paint_probe) sees it map and get pa
 
     scripts/with-x python3 bench/wine_first_frame.py --linux-build build --windows-build build-windows
 
-Every program runs in the Wine prefix given (its Wine server kept running through the run, as on a desktop,
-where Wine's services are up already), through scripts/windows/wine-run, whose process becomes the program's:
-the window's _NET_WM_PID. Times include Wine's loader; memory is the peak of that process.
+Every program runs in a copy of the Wine prefix given (its Wine server kept running through the run, as on a
+desktop, where Wine's services are up already), started by Wine's loader, whose process is the program's: the
+window's _NET_WM_PID. Times include Wine's loader; memory is the peak of that process.
 """
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_bench  # noqa: E402
@@ -29,9 +31,14 @@ def main():
     parser.add_argument("--warmup", type=int, default=2, help="unmeasured runs of each first (default 2)")
     args = parser.parse_args()
 
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     windows = os.path.abspath(args.windows_build)
-    prefix = os.path.abspath(args.prefix or os.path.join(windows, "wine-prefix"))
+    base = os.path.abspath(args.prefix or os.path.join(windows, "wine-prefix"))
+    # A copy of the prefix with a Wine session of its own: the session's desktop takes the X display of its
+    # first program, and other programs of the prefix may run on other displays. Hard links beside it, as
+    # scripts/windows/wine-run --private makes them (Wine saves no file of a prefix in place).
+    work = tempfile.mkdtemp(prefix="wine-prefix-bench-", dir=os.path.dirname(base))
+    prefix = os.path.join(work, "prefix")
+    subprocess.run(["cp", "-a", "--link", base, prefix], check=True)
     run_bench.PROGRAMS.update({
         "reference": os.path.join(windows, "tests", "windows", "kvarn_reference.exe"),
         run_bench.FLOOR: os.path.join(windows, "tests", "windows", "kvarn_text_floor.exe"),
@@ -42,14 +49,14 @@ def main():
         if not os.path.isfile(path):
             sys.exit("%s: %s is missing (scripts/build-windows builds it)" % (name, path))
     probe_args = argparse.Namespace(build=os.path.abspath(args.linux_build))
-    wine_run = [os.path.join(root, "scripts", "windows", "wine-run"), prefix]
+    wine_run = ["wine"]
     # The program's output away from the probe's: Wine's services that the program starts (explorer,
     # winedevice) would hold the probe's pipe open long after the program has ended.
     wrapper = ["sh", "-c", 'exec "$0" "$@" >/dev/null 2>&1'] + wine_run
 
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
-    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="winemenubuilder.exe=d")
+    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     # The prefix's Wine server and services up before the first run and kept up between runs by a program
     # that waits for its input (cmd's pause) until this run closes it; other programs may share the prefix.
     holder = subprocess.Popen(wine_run + ["cmd.exe", "/c", "pause"], env=env, stdin=subprocess.PIPE,
@@ -89,6 +96,9 @@ def main():
         except subprocess.TimeoutExpired:
             holder.kill()
             holder.wait()
+        subprocess.run(["wineserver", "-k"], env=env, check=False)
+        subprocess.run(["wineserver", "-w"], env=env, check=False)
+        shutil.rmtree(work, ignore_errors=True)
     return 0
 
 
