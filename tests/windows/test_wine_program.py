@@ -22,6 +22,8 @@ import test_board as board  # noqa: E402
 import wine_x  # noqa: E402
 from kvarn_x import INACTIVE_CAPTION, BTN_FACE, RED  # noqa: E402
 
+# The window's title as the programs hand it to a screen reader (tests/a11y pins it on Linux).
+SPOKEN_TITLES = {"add": "КВАРНИКИ, Сложение десятичных дробей", "sub": "КВАРНИКИ, Вычитание десятичных дробей"}
 FRAME_POS = (130, 60)  # the window's frame on the screen, as Windows reckons it
 # How far from a pixel of text a difference from the Linux build may lie: the edge of a glyph's smoothing.
 TEXT_REACH = 2
@@ -154,6 +156,17 @@ class WineProgramChecks:
         # A fixed dialog frame in front of other windows, without minimise or maximise box.
         self.assertEqual((info["minimize"], info["maximize"], info["sizable"], info["topmost"]),
                          ("0", "0", "0", "1"), "window styles: %s" % (info,))
+
+    def test_ui_automation(self):
+        # Windows' UI Automation reaches the toolkit's bridge: the window's name is the title as the programs
+        # hand it to a screen reader, without the punctuation it would speak. Wine 8 goes no further: it finds
+        # no element below the window (UiaNavigate gives none, UiaNodeFromPoint is not implemented), so the
+        # cells' names cannot be read here; the count is printed so that a later Wine that finds them shows.
+        app, _, prefix = self.wine_app("uia")
+        code, out = wine_x.wine(wine_x.env_path("KVARN_WININFO"), "--uia", self.edition.title, prefix=prefix)
+        info = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        self.assertEqual(info.get("name"), SPOKEN_TITLES[self.edition.key])
+        print("UI Automation finds %s elements below the window" % info.get("children"))
 
     def test_game_against_linux(self):
         # The same game on the Linux build and under Wine: each state as designed in both, and the pictures
