@@ -256,7 +256,9 @@ class MsiTest(unittest.TestCase):
             self.assertNotIn(code, listed)
             self.assertEqual(sorted(self.start_menu_entries()), sorted(ENTRIES), "entries after the upgrade")
             # An older one is refused over it, and changes nothing.
-            self.assertNotEqual(self.msiexec("/i", self.msi, "/qn"), 0, "the older version over the newer")
+            refused = self.msiexec("/i", self.msi, "/qn")
+            # ERROR_INSTALL_FAILURE (1603), of which a Linux process's exit status keeps the low byte.
+            self.assertEqual(refused, 1603 & 0xFF, "the older version over the newer")
             self.settle()
             self.assertEqual([f.get("DisplayVersion") for f in products(registry(self.prefix)).values()],
                              ["99.0.1"], "after the refused downgrade")
