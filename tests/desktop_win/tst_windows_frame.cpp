@@ -5,10 +5,13 @@
 
 #include "application.h"
 #include "exercise_set.h"
+#include "fonts.h"
 #include "palette.h"
 #include "unit1.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QStyle>
 #include <QtTest>
 #include <windows.h>
@@ -29,6 +32,8 @@ private slots:
     void visualStyle();
     void systemColors_data();
     void systemColors();
+    void fonts_data();
+    void fonts();
 
 private:
     HWND Window() const { return reinterpret_cast<HWND>(m_mainForm->winId()); }
@@ -109,6 +114,31 @@ void TstWindowsFrame::systemColors()
     const QColor value = ColorValue(TColor(color));
     QVERIFY(SetSysColors(1, &index, &before));
     QCOMPARE(value, QColor(12, 34, 56));
+}
+
+void TstWindowsFrame::fonts_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QStringList>("faces");
+    const QStringList arial = {"Arial", "Liberation Sans", "Arimo"};
+    QTest::newRow("Arial 16 px") << int(fnArial16) << arial;
+    QTest::newRow("Arial 19 px") << int(fnArial19) << arial;
+    QTest::newRow("Arial 19 px italic") << int(fnArial19Italic) << arial;
+    QTest::newRow("Times New Roman 19 px italic")
+        << int(fnTimes19Italic) << QStringList{"Times New Roman", "Liberation Serif", "Tinos"};
+}
+
+void TstWindowsFrame::fonts()
+{
+    // The design's face where the system has it (every Windows has Arial and Times New Roman), otherwise a
+    // metric twin the system has (Wine has Liberation from the machine it runs on): never a face the font
+    // mapper puts in for a name it does not know, whose widths the design does not fit.
+    QFETCH(int, id);
+    QFETCH(QStringList, faces);
+    const QString drawn = QFontInfo(FontOf(TFontId(id))).family();
+    QVERIFY2(faces.contains(drawn), qPrintable(drawn));
+    if (QFontDatabase::families().contains(faces.front()))
+        QCOMPARE(drawn, faces.front());
 }
 
 int main(int argc, char **argv)
