@@ -162,9 +162,14 @@ class MsiTest(unittest.TestCase):
         wine_x.boot_prefix(cls.prefix)
         print("prefix made in %.1f s" % (time.monotonic() - started))
 
+    passed = False
+
     @classmethod
     def tearDownClass(cls):
         wine_x.end_wine_server(cls.prefix)
+        # 0.7 GB: kept only to look into after a failure.
+        if cls.passed:
+            shutil.rmtree(cls.prefix, ignore_errors=True)
 
     def settle(self):
         """Waits until the prefix's Wine server has ended, so that its registry is written to its files."""
@@ -291,6 +296,7 @@ class MsiTest(unittest.TestCase):
         traces = [k for k, values in registry_after.items()
                   if any(re.search(r"kvarn|%s|%s" % (UPGRADE_CODE, packed), text, re.I) for text in [k, *values])]
         self.assertEqual(traces, [], "registry keys that still name the product")
+        MsiTest.passed = True
 
 
 if __name__ == "__main__":

@@ -8,14 +8,18 @@ running it.
 import os
 import subprocess
 import sys
+import tempfile
 import unittest
 
 UPGRADE_CODE = "{CB253ED6-2416-4AAE-8F49-0EFE969B88E1}"
 
 
-def table(name):
-    """The rows of a table: lists of fields, after msiinfo's three header lines."""
-    out = subprocess.run(["msiinfo", "export", os.environ["KVARN_MSI"], name], capture_output=True, check=True)
+def table(name, binaries=None):
+    """The rows of a table: lists of fields, after msiinfo's three header lines. msiinfo writes a table's
+    binary fields into files beside it (Icon/Icon.owl.ico): into binaries, a folder, or a scratch one."""
+    with tempfile.TemporaryDirectory(prefix="kvarn-msiinfo-") as scratch:
+        out = subprocess.run(["msiinfo", "export", os.environ["KVARN_MSI"], name], capture_output=True, check=True,
+                             cwd=binaries or scratch)
     lines = out.stdout.decode("utf-8").split("\r\n")
     return [line.split("\t") for line in lines[3:] if line]
 
@@ -32,7 +36,11 @@ class MsiTables(unittest.TestCase):
         self.assertEqual(props["ARPPRODUCTICON"], "owl.ico")
         self.assertEqual(props["ARPNOMODIFY"], "1")
         self.assertEqual(props["UpgradeCode"], UPGRADE_CODE)
-        self.assertEqual([row[0] for row in table("Icon")], ["owl.ico"])
+        with tempfile.TemporaryDirectory(prefix="kvarn-msiinfo-") as binaries:
+            self.assertEqual([row[0] for row in table("Icon", binaries)], ["owl.ico"])
+            with open(os.path.join(binaries, "Icon", "Icon.owl.ico"), "rb") as a, open(os.environ["KVARN_ICON"],
+                                                                                        "rb") as b:
+                self.assertTrue(a.read() == b.read(), "the installer's owl is the programs' icon")
         # The texts in Windows' Cyrillic code page, which every Windows Installer reads the same.
         out = subprocess.run(["msiinfo", "export", os.environ["KVARN_MSI"], "_ForceCodepage"], capture_output=True,
                              check=True).stdout
