@@ -43,7 +43,8 @@ private:
 
 void TstWindowsFrame::initTestCase()
 {
-    QVERIFY(QTest::qWaitForWindowExposed(m_mainForm));
+    // Wine maps the window through its own X connection and window manager: more than a moment when busy.
+    QVERIFY(QTest::qWaitForWindowExposed(m_mainForm, 60000));
 }
 
 void TstWindowsFrame::frame_data()
