@@ -8,6 +8,7 @@
 // --times prints how long each phase took, for a look at where wall time goes on a real display.
 
 #include "application.h"
+#include "program.h"
 #include "reference_form.h"
 #include "unit1.h"
 
@@ -29,6 +30,7 @@ enum class TWindowKind
 [[gnu::noinline]] void StartupApplication(TApplication &application)
 {
     application.Initialize();
+    PresentProgram();
 }
 
 [[gnu::noinline]] QWidget *StartupBuildWindow(TApplication &application, TWindowKind kind,

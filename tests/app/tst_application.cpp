@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The application object as a program starts it, on the offscreen platform: the owl of the menu entries as
-// the window icon, the menu entry's id as the desktop file name, the program's file name as the main window's
-// icon name, and a fixed-size main window that gets its size back once the platform resizes it.
+// The application object as a program starts it, on the offscreen platform, and the program presented as the
+// programs present themselves: the owl of the menu entries as the window icon, the menu entry's id as the
+// desktop file name, the program's file name as the main window's icon name, and a fixed-size main window
+// that gets its size back once the platform resizes it.
 
 #include "application.h"
 #include "backing_store.h"
+#include "program.h"
 
 #include <QBackingStore>
 #include <QPainter>
@@ -195,11 +197,13 @@ int main(int argc, char **argv)
         setrlimit(RLIMIT_CORE, &noCore);
         TApplication application(argv[0]);
         application.Initialize();
+        PresentProgram();
         qFatal("the program's own check failed");
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argv[0]);
     application.Initialize();
+    PresentProgram();
     QPointer<QWidget> mainForm;
     application.CreateForm(mainForm);
     mainForm->setFixedSize(400, 300);

@@ -12,6 +12,7 @@
 #include "group_box.h"
 #include "label.h"
 #include "panel.h"
+#include "program.h"
 #include "unit1.h"
 
 #include <cstdio>
@@ -146,6 +147,7 @@ int main(int argc, char **argv)
     // The program's own three steps; only the message loop gets company.
     TApplication application(argv[0]);
     application.Initialize();
+    PresentProgram();
     application.CreateForm(Form1, set);
 
     bool checked = false;

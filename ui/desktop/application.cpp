@@ -2,7 +2,6 @@
 #include "application.h"
 
 #include "backing_store.h"
-#include "built_in_pixels.h"
 #include "fixed_frame.h"
 #include "screen_fit.h"
 #include "window_manager.h"
@@ -11,19 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <QFileInfo>
-#include <QIcon>
-#include <QImage>
-#include <QPixmap>
-#include <QResource>
 #include <QScreen>
-#include <unistd.h>
 
 namespace {
-
-bool Given(const char *value)
-{
-    return value != nullptr && *value != '\0';
-}
 
 // Read by the message handler on whichever thread of the toolkit says something.
 std::atomic<QtMessageHandler> toolkitMessageHandler = nullptr;
@@ -43,25 +32,6 @@ void HandleToolkitMessage(QtMsgType type, const QMessageLogContext &context, con
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     }
-}
-
-// The owl of the menu entries, at the sizes a taskbar, a window switcher or a title bar asks for; each drawn
-// for its size, not scaled from another. Not the 256 px one: it would be three quarters of the icon the
-// window hands the X server at every start, for window switchers that scale the 128 px one just as well. The
-// pixels are built in as the window system takes them (ui/desktop/CMakeLists.txt says why and which sizes),
-// and each pixmap shows them where they lie in the program's image, without a copy.
-QIcon OwlIcon()
-{
-    QIcon icon;
-    for (const int size : {KVARN_WINDOW_ICON_SIZES}) {
-        const QImage image = BuiltInPixels(QResource(QStringLiteral(":/icons/owl-%1.argb").arg(size)),
-                                           QSize(size, size), QImage::Format_ARGB32);
-        // Only a broken build lacks them.
-        if (image.isNull())
-            qFatal("the window icon's %d px pixels are missing from the program", size);
-        icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
-    }
-    return icon;
 }
 
 // Sets flag for as long as the object lives.
@@ -95,25 +65,14 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     toolkitMessageHandler = qInstallMessageHandler(HandleToolkitMessage);
-    if (const auto address = SessionBusAddress(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
-                                               std::getenv("XDG_RUNTIME_DIR"), getuid()))
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(*address));
-    if (const auto platform = PreferredPlatform(std::getenv("QT_QPA_PLATFORM"),
-                                                std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
-        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
-    if (const auto folder = UserRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), getuid()))
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*folder));
-
+    PrepareEnvironment();
     StartToolkit();
-
-    QApplication::setWindowIcon(OwlIcon());
-    QGuiApplication::setDesktopFileName(DesktopEntryId(ProgramName()));
 }
 
 void TApplication::StartToolkit()
 {
     const TRaised starting(toolkitStarting);
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+    if (StartsWithoutRuntimeFolder())
         StartToolkitWithoutRuntimeFolder();
     else
         m_application = std::make_unique<QApplication>(m_argc, m_argv);
@@ -143,44 +102,14 @@ int TApplication::Run()
         // What a taskbar that shows icon names shows; the title bar keeps the window's caption.
         mainForm->setWindowIconText(ProgramName());
         PublishIconName(mainForm, ProgramName());
-        if (mainForm->minimumSize() == mainForm->maximumSize())
+        if (mainForm->minimumSize() == mainForm->maximumSize()) {
+            FrameMainWindow(mainForm);
             KeepFixedSize(mainForm);
+        }
         mainForm->show();
         PrepareBackingStore(mainForm);
     }
     return QApplication::exec();
-}
-
-std::optional<std::string> PreferredPlatform(const char *chosen, const char *waylandDisplay,
-                                             const char *display)
-{
-    if (Given(chosen) || !Given(waylandDisplay) || !Given(display))
-        return std::nullopt;
-    return "xcb";
-}
-
-std::optional<std::string> SessionBusAddress(const char *given, const char *runtimeDir, unsigned uid)
-{
-    if (Given(given))
-        return std::nullopt;
-    const std::string folder =
-        Given(runtimeDir) ? std::string(runtimeDir) : "/run/user/" + std::to_string(uid);
-    return "unix:path=" + folder + "/bus";
-}
-
-std::optional<std::string> UserRuntimeFolder(const char *given, unsigned uid, const std::string &base)
-{
-    if (Given(given))
-        return std::nullopt;
-    const std::string folder = base + "/" + std::to_string(uid);
-    const QFileInfo info(QString::fromStdString(folder));
-    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    constexpr QFile::Permissions anyone = ownerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    if (!info.isDir() || info.isSymLink() || info.ownerId() != uid ||
-        (info.permissions() & anyone) != ownerOnly)
-        return std::nullopt;
-    return folder;
 }
 
 bool IsQuietToolkitMessage(QtMsgType type, QStringView message, bool runtimeLookupUnderNull)
@@ -198,9 +127,4 @@ bool IsQuietToolkitMessage(QtMsgType type, QStringView message, bool runtimeLook
 QString ProgramName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-}
-
-QString DesktopEntryId(const QString &programName)
-{
-    return QStringLiteral("io.github.kvarniki.") + programName;
 }

@@ -36,6 +36,13 @@ public:
     int Run();
 
 private:
+    // What the toolkit is to find in the environment when it starts (application_posix.cpp,
+    // application_win.cpp: each platform's own).
+    static void PrepareEnvironment();
+    // Whether the toolkit would look for a runtime folder that is not there (a POSIX desktop's).
+    static bool StartsWithoutRuntimeFolder();
+    // The main window's frame as the platform gives a window of one fixed size, before it is first shown.
+    static void FrameMainWindow(QWidget *mainForm);
     // Makes the application object; the one time a fatal message may end the program quietly.
     void StartToolkit();
     // The toolkit starts without a runtime folder, asking for none and saying nothing about it.
@@ -48,6 +55,8 @@ private:
     std::vector<std::unique_ptr<QWidget>> m_forms; // the main window first
 };
 
+// On POSIX desktops (application_posix.cpp):
+//
 // The display platform to ask for when none was chosen: on a Wayland desktop that also offers an X server,
 // the X one, where a window may place itself and stay on top. Empty when there is nothing to choose.
 std::optional<std::string> PreferredPlatform(const char *chosen, const char *waylandDisplay,
@@ -69,7 +78,6 @@ std::optional<std::string> UserRuntimeFolder(const char *given, unsigned uid,
 // lookup's two warnings about the folder under /dev/null it cannot make.
 bool IsQuietToolkitMessage(QtMsgType type, QStringView message, bool runtimeLookupUnderNull);
 
-// The program's name as the desktop knows it: the file name it runs from ("kvarn_add"). The window's icon
-// name is this name and the application's desktop file name is the menu entry's id made from it.
+// The program's name as the desktop knows it: the file name it runs from ("kvarn_add"), which is the main
+// window's icon name.
 QString ProgramName();
-QString DesktopEntryId(const QString &programName);

@@ -7,15 +7,13 @@ QColor ColorValue(TColor color)
 {
     switch (color) {
     case clBtnFace:
-        return {240, 240, 240};
     case clInactiveCaption:
-        return {191, 205, 219};
+    case clWindowText:
+        return SystemColorValue(color);
     case clRed:
         return {255, 0, 0};
     case clWhite:
         return {255, 255, 255};
-    case clWindowText:
-        return {0, 0, 0};
     case clMaroon:
         return {128, 0, 0};
     }

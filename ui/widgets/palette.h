@@ -11,8 +11,12 @@
 class QPainter;
 class QRect;
 
-// Screen values of the named colours, as a current default Windows desktop shows them.
+// Screen values of the named colours: the system colours (clBtnFace, clInactiveCaption, clWindowText) as the
+// desktop has them, the others fixed.
 QColor ColorValue(TColor color);
+// The desktop's colour behind a system colour: on Windows the system's own, elsewhere (no such colours) as a
+// current default Windows desktop shows them (palette_fixed.cpp, palette_win.cpp).
+QColor SystemColorValue(TColor color);
 QColor WindowFrameColor();
 QColor GroupFrameColor();
 
