@@ -23,7 +23,6 @@ public:
     {
         if (watched != m_window)
             return false;
-        constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
         // The window's own size is its fixed size now, which changes when it is built for another screen.
         const QSize ownSize = m_window->minimumSize();
         if (ownSize != m_keeper.FixedSize())
@@ -34,7 +33,7 @@ public:
         if (event->type() == QEvent::Move) {
             if (m_placeKeeper.Seen(m_window->pos(), m_window->geometry().topLeft(), hasOwnSize)) {
                 AskNormalState(m_window);
-                AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
+                AskForPlace(m_window, PlaceToAsk());
             }
             SettleLater();
         }
@@ -43,11 +42,11 @@ public:
         // keeps the window at the screen's corner and no longer in front, and xfwm4, icewm, jwm and fluxbox
         // leave it elsewhere than it was, often with its title bar above the screen: its place and its
         // stays-on-top are asked back right after the state, which the window manager takes in that order.
-        if (event->type() == QEvent::WindowStateChange && (m_window->windowState() & enlarged)) {
+        if (event->type() == QEvent::WindowStateChange && (m_window->windowState() & kEnlargedStates)) {
             if (m_placeKeeper.StateTaken(m_window->geometry().topLeft(), hasOwnSize)) {
-                m_window->setWindowState(m_window->windowState() & ~enlarged);
+                m_window->setWindowState(m_window->windowState() & ~kEnlargedStates);
                 AskInFrontAgain();
-                AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
+                AskForPlace(m_window, PlaceToAsk());
             }
         } else if (event->type() == QEvent::Resize) {
             if (!hasOwnSize)
@@ -74,16 +73,23 @@ private:
             this,
             [this] {
                 m_settling = false;
-                constexpr Qt::WindowStates states =
-                    Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
                 const QPoint framePlace = m_window->pos();
                 const QPoint clientPlace = m_window->geometry().topLeft();
                 // Framed: the toolkit knows the frame's margins only then.
-                if (m_window->size() == m_window->minimumSize() && !(m_window->windowState() & states) &&
-                    clientPlace != framePlace)
+                if (m_window->size() == m_window->minimumSize() &&
+                    !(m_window->windowState() & kPlacelessStates) && clientPlace != framePlace)
                     m_placeKeeper.Settled(framePlace, clientPlace);
             },
             Qt::QueuedConnection);
+    }
+
+    // The place to return to; where the client area's place there was never seen, the frame's margins as
+    // the toolkit knows them tell it.
+    TFramedPlace PlaceToAsk() const
+    {
+        const QPoint frame = m_placeKeeper.FramePlace();
+        return {frame, m_placeKeeper.ClientPlace().value_or(
+                           frame + (m_window->geometry().topLeft() - m_window->pos()))};
     }
 
     // The toolkit asks the window manager for the window's stays-on-top whenever the window's flags change:

@@ -69,7 +69,7 @@ private:
             m_buildAt(factor);
         }
         // A window in a state it refuses is on its way back to its own place, which is fitted then.
-        if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        if (m_window->windowState() & kPlacelessStates)
             return;
         const QPoint framePlace = m_window->pos();
         const QPoint place = PlaceInside(*screen, framePlace, m_window->minimumSize());
@@ -77,7 +77,7 @@ private:
             return;
         const QPoint clientPlace = place + (m_window->geometry().topLeft() - framePlace);
         PlacedByProgram(m_window, place, clientPlace);
-        AskForPlace(m_window, place, clientPlace);
+        AskForPlace(m_window, {place, clientPlace});
     }
 
     QWidget *m_window;

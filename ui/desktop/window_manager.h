@@ -1,20 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What the program asks of an X window manager directly, where the toolkit asks nothing or asks in a form
-// some window managers take otherwise. On other platforms each does the toolkit's nearest equivalent or
-// nothing.
+// What the program asks of the window manager directly, where the toolkit asks nothing or asks in a form
+// that depends on what it has cached, and where the window stands as the window system itself reports it.
 
 #include <optional>
+#include <qnamespace.h>
 #include <QPoint>
 
 class QString;
 class QWidget;
 
+// The states a window of one fixed size at a place of its own refuses, and those in which it has no place of
+// its own on the screen.
+inline constexpr Qt::WindowStates kEnlargedStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+inline constexpr Qt::WindowStates kPlacelessStates = kEnlargedStates | Qt::WindowMinimized;
+
+// A window's place on the screen, in the toolkit's logical pixels: its frame's top-left corner and its client
+// area's.
+struct TFramedPlace
+{
+    QPoint Frame;
+    QPoint Client;
+    friend bool operator==(const TFramedPlace &, const TFramedPlace &) = default;
+};
+
+// Where the window stands now as the window system reports it (on X, the client area's place as the server
+// has it and the frame's extents as the window manager publishes them), if it is framed and in none of the
+// states maximised, full screen, minimised; empty otherwise.
+std::optional<TFramedPlace> FramedPlaceOnScreen(QWidget *window);
+// Where the window's client area stands now as the window system reports it, whatever its state.
+QPoint ClientPlaceOnScreen(QWidget *window);
 // Asks the window manager once more to take the states the window refuses away (maximised, full screen).
 void AskNormalState(QWidget *window);
-// Asks the window manager to put the window's frame at framePlace, or where it cannot be told so, its client
-// area at clientPlace (both in the toolkit's logical pixels).
-void AskForPlace(QWidget *window, QPoint framePlace, std::optional<QPoint> clientPlace);
+// Asks the window manager to put the window's frame at place.Frame, which puts its client area at
+// place.Client.
+void AskForPlace(QWidget *window, const TFramedPlace &place);
 // Gives the window the ICCCM icon name that older window managers and taskbars read.
 void PublishIconName(QWidget *window, const QString &name);
