@@ -2,7 +2,8 @@
 #pragma once
 
 // What the program asks of the window manager directly, where the toolkit asks nothing or asks in a form
-// that depends on what it has cached, and where the window stands as the window system itself reports it.
+// that depends on what it has cached. On a platform without these requests each does the toolkit's nearest
+// equivalent or nothing.
 
 #include <optional>
 #include <qnamespace.h>
@@ -25,12 +26,6 @@ struct TFramedPlace
     friend bool operator==(const TFramedPlace &, const TFramedPlace &) = default;
 };
 
-// Where the window stands now as the window system reports it (on X, the client area's place as the server
-// has it and the frame's extents as the window manager publishes them), if it is framed and in none of the
-// states maximised, full screen, minimised; empty otherwise.
-std::optional<TFramedPlace> FramedPlaceOnScreen(QWidget *window);
-// Where the window's client area stands now as the window system reports it, whatever its state.
-QPoint ClientPlaceOnScreen(QWidget *window);
 // Asks the window manager once more to take the states the window refuses away (maximised, full screen).
 void AskNormalState(QWidget *window);
 // Asks the window manager to put the window's frame at place.Frame, which puts its client area at

@@ -29,9 +29,7 @@ enum TAtom
     atNetWmStateMaximizedVert,
     atNetWmStateMaximizedHorz,
     atNetWmStateFullscreen,
-    atNetWmStateHidden,
     atNetMoveResizeWindow,
-    atNetFrameExtents,
     atCount,
 };
 
@@ -42,9 +40,7 @@ constexpr std::array<const char *, atCount> kAtomNames = {
     "_NET_WM_STATE_MAXIMIZED_VERT",
     "_NET_WM_STATE_MAXIMIZED_HORZ",
     "_NET_WM_STATE_FULLSCREEN",
-    "_NET_WM_STATE_HIDDEN",
     "_NET_MOVERESIZE_WINDOW",
-    "_NET_FRAME_EXTENTS",
 };
 
 xcb_atom_t AtomOnX(xcb_connection_t *connection, TAtom atom)
@@ -153,21 +149,7 @@ struct TPixels
             Origin = screen->geometry().topLeft();
     }
     QPoint Native(QPoint logical) const { return Origin + (logical - Origin) * Ratio; }
-    QPoint Logical(QPoint native) const { return Origin + (native - Origin) / Ratio; }
 };
-
-// The client area's place on the root window as the X server has it now.
-std::optional<QPoint> ClientOnRoot(xcb_connection_t *connection, xcb_window_t window)
-{
-    const xcb_translate_coordinates_cookie_t cookie =
-        xcb_translate_coordinates(connection, window, RootOf(connection), 0, 0);
-    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(connection, cookie, nullptr);
-    std::optional<QPoint> place;
-    if (reply != nullptr)
-        place = QPoint(reply->dst_x, reply->dst_y);
-    std::free(reply);
-    return place;
-}
 
 // The window's gravity, by which a window manager reads the place of a ConfigureRequest (ICCCM 4.1.5): the
 // toolkit writes NorthWest for a window moved before it was made on the display and Static once it has moved
@@ -184,42 +166,6 @@ uint32_t GravityOf(xcb_connection_t *connection, xcb_window_t window)
 }
 
 } // namespace
-
-std::optional<TFramedPlace> FramedPlaceOnScreen(QWidget *window)
-{
-    xcb_connection_t *connection = Connection();
-    if (connection == nullptr) {
-        if (window->windowState() & kPlacelessStates)
-            return std::nullopt;
-        return TFramedPlace{window->pos(), window->geometry().topLeft()};
-    }
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    const auto client = ClientOnRoot(connection, id);
-    const auto extents =
-        Property32<uint32_t>(connection, id, AtomOnX(connection, atNetFrameExtents), XCB_ATOM_CARDINAL);
-    const auto states =
-        Property32<xcb_atom_t>(connection, id, AtomOnX(connection, atNetWmState), XCB_ATOM_ATOM);
-    // The window manager's word, not the toolkit's, which may not have seen the state yet.
-    for (const TAtom state :
-         {atNetWmStateMaximizedVert, atNetWmStateMaximizedHorz, atNetWmStateFullscreen, atNetWmStateHidden})
-        if (std::find(states.begin(), states.end(), AtomOnX(connection, state)) != states.end())
-            return std::nullopt;
-    // Left, right, top, bottom; published once the window manager has framed the window.
-    if (!client || extents.size() != 4)
-        return std::nullopt;
-    const TPixels pixels(window);
-    const QPoint frame = *client - QPoint(static_cast<int>(extents[0]), static_cast<int>(extents[2]));
-    return TFramedPlace{pixels.Logical(frame), pixels.Logical(*client)};
-}
-
-QPoint ClientPlaceOnScreen(QWidget *window)
-{
-    xcb_connection_t *connection = Connection();
-    if (connection == nullptr)
-        return window->geometry().topLeft();
-    const auto client = ClientOnRoot(connection, static_cast<xcb_window_t>(window->winId()));
-    return client ? TPixels(window).Logical(*client) : window->geometry().topLeft();
-}
 
 // The toolkit asks nothing for a window that it believes stands there already, which awesome leaves it to
 // believe after full screen, and the place its move asks for is reckoned from the frame's margins it last
