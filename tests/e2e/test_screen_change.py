@@ -157,6 +157,24 @@ class ScreenChangeChecks:
             if tag + 1 in PAIR:
                 self.click(app, factor, *kvarn_x.cell_bare_point(*PAIR[tag + 1][0]))
 
+    def test_minimised_while_the_screen_changes(self):
+        # Minimised on 1280 x 1024 at (130, 60), then the screen shrinks to 800 x 600: shown again, the window
+        # is built for that screen (790 x 437) with its frame inside the work area, where the frame at (130, 60)
+        # would not be.
+        if wm_name() in NARROWER_ONLY:
+            self.skipTest("under %s only the narrower screen is checked" % wm_name())
+        kvarn_x.set_screen_size(1280, 1024)
+        app, _ = self.launch()
+        kvarn_x.run(["xdotool", "windowminimize", str(app.window)])
+        kvarn_x.wait_until(lambda: "Iconic" in kvarn_x.prop_text(app.window, "WM_STATE"), kvarn_x.STEP_TIMEOUT,
+                           "the window to be minimised")
+        size, _, client, _ = STEPS[0]
+        kvarn_x.set_screen_size(*size)
+        app.activate()
+        outer, area = self.fitted(app, size, client)
+        print("\n    %s: shown again on %dx%d with its frame at %s, work area %s" % (wm_name(), *size, outer, area),
+              flush=True)
+
     def test_narrower_screen_at_the_same_factor(self):
         # 1280 x 1024 to 1100 x 1024: the window still fits at 1:1, so it is not built again, and it moves left
         # just far enough to leave room for the largest frame (1037 + 10 px) inside the screen: its frame at

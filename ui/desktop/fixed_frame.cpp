@@ -1,19 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixed_frame.h"
 
+#include "screen_fit.h"
 #include "window_manager.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
 
+// The program's own move of a window, told to the window, where its keeper sees it.
+class TPlacedEvent : public QEvent
+{
+public:
+    explicit TPlacedEvent(const TFramedPlace &place) : QEvent(Kind()), Place(place) {}
+    static QEvent::Type Kind()
+    {
+        static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return kind;
+    }
+    TFramedPlace Place;
+};
+
 // Sees every resize of a window of fixed size and asks for that size back when TFixedSizeKeeper says so.
 class TFixedSizeFilter : public QObject
 {
-    Q_OBJECT
-
 public:
     explicit TFixedSizeFilter(QWidget *window)
         : QObject(window), m_window(window), m_keeper(window->minimumSize()), m_placeKeeper(window->pos())
@@ -23,6 +37,11 @@ public:
     {
         if (watched != m_window)
             return false;
+        if (event->type() == TPlacedEvent::Kind()) {
+            const TFramedPlace &place = static_cast<const TPlacedEvent *>(event)->Place;
+            m_placeKeeper.Placed(place.Frame, place.Client);
+            return true;
+        }
         // The window's own size is its fixed size now, which changes when it is built for another screen.
         const QSize ownSize = m_window->minimumSize();
         if (ownSize != m_keeper.FixedSize())
@@ -44,6 +63,7 @@ public:
         // stays-on-top are asked back right after the state, which the window manager takes in that order.
         if (event->type() == QEvent::WindowStateChange && (m_window->windowState() & kEnlargedStates)) {
             if (m_placeKeeper.StateTaken(m_window->geometry().topLeft(), hasOwnSize)) {
+                FitPlaceToScreen();
                 m_window->setWindowState(m_window->windowState() & ~kEnlargedStates);
                 AskInFrontAgain();
                 AskForPlace(m_window, PlaceToAsk());
@@ -56,9 +76,6 @@ public:
         }
         return false;
     }
-
-    // The program moved the window itself.
-    void Placed(QPoint framePlace, QPoint clientPlace) { m_placeKeeper.Placed(framePlace, clientPlace); }
 
 private:
     // A window manager that maximises a window it cannot resize (fluxbox) moves it first and gives it the
@@ -81,6 +98,19 @@ private:
                     m_placeKeeper.Settled(framePlace, clientPlace);
             },
             Qt::QueuedConnection);
+    }
+
+    // The screen may have changed while the window was away: the place it returns to lies inside the
+    // screen's free area, as near to where it stood as fits.
+    void FitPlaceToScreen()
+    {
+        const QScreen *screen = m_window->screen();
+        if (screen == nullptr)
+            return;
+        const TFramedPlace place = PlaceToAsk();
+        const QPoint frame = PlaceInside(*screen, place.Frame, m_window->minimumSize());
+        if (frame != place.Frame)
+            m_placeKeeper.Placed(frame, place.Client + (frame - place.Frame));
     }
 
     // The place to return to; where the client area's place there was never seen, the frame's margins as
@@ -184,8 +214,6 @@ void KeepFixedSize(QWidget *window)
 
 void PlacedByProgram(QWidget *window, QPoint framePlace, QPoint clientPlace)
 {
-    if (auto *filter = window->findChild<TFixedSizeFilter *>(QString(), Qt::FindDirectChildrenOnly))
-        filter->Placed(framePlace, clientPlace);
+    TPlacedEvent placed({framePlace, clientPlace});
+    QCoreApplication::sendEvent(window, &placed);
 }
-
-#include "fixed_frame.moc"
