@@ -80,7 +80,8 @@ public:
 private:
     // A window manager that maximises a window it cannot resize (fluxbox) moves it first and gives it the
     // state right after: the place is taken as the window's own once the events of the moment have all
-    // been handled, and only if the window is then still in no state.
+    // been handled, and only if the window is then still in no state, by the window system's word too,
+    // which has the state before the toolkit has handled the move.
     void SettleLater()
     {
         if (m_settling)
@@ -94,7 +95,8 @@ private:
                 const QPoint clientPlace = m_window->geometry().topLeft();
                 // Framed: the toolkit knows the frame's margins only then.
                 if (m_window->size() == m_window->minimumSize() &&
-                    !(m_window->windowState() & kPlacelessStates) && clientPlace != framePlace)
+                    !(m_window->windowState() & kPlacelessStates) && clientPlace != framePlace &&
+                    !HasPlacelessState(m_window))
                     m_placeKeeper.Settled(framePlace, clientPlace);
             },
             Qt::QueuedConnection);

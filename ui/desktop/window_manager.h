@@ -5,7 +5,6 @@
 // that depends on what it has cached. On a platform without these requests each does the toolkit's nearest
 // equivalent or nothing.
 
-#include <optional>
 #include <qnamespace.h>
 #include <QPoint>
 
@@ -23,9 +22,12 @@ struct TFramedPlace
 {
     QPoint Frame;
     QPoint Client;
-    friend bool operator==(const TFramedPlace &, const TFramedPlace &) = default;
 };
 
+// Whether the window manager has given the window a state in which it has no place of its own (maximised,
+// full screen, minimised), as the window system has it now: fluxbox moves a window before it names the state
+// it gives it, and the toolkit hears of the state only after the move.
+bool HasPlacelessState(QWidget *window);
 // Asks the window manager once more to take the states the window refuses away (maximised, full screen).
 void AskNormalState(QWidget *window);
 // Asks the window manager to put the window's frame at place.Frame, which puts its client area at

@@ -29,6 +29,7 @@ enum TAtom
     atNetWmStateMaximizedVert,
     atNetWmStateMaximizedHorz,
     atNetWmStateFullscreen,
+    atNetWmStateHidden,
     atNetMoveResizeWindow,
     atCount,
 };
@@ -40,6 +41,7 @@ constexpr std::array<const char *, atCount> kAtomNames = {
     "_NET_WM_STATE_MAXIMIZED_VERT",
     "_NET_WM_STATE_MAXIMIZED_HORZ",
     "_NET_WM_STATE_FULLSCREEN",
+    "_NET_WM_STATE_HIDDEN",
     "_NET_MOVERESIZE_WINDOW",
 };
 
@@ -166,6 +168,22 @@ uint32_t GravityOf(xcb_connection_t *connection, xcb_window_t window)
 }
 
 } // namespace
+
+bool HasPlacelessState(QWidget *window)
+{
+    xcb_connection_t *connection = Connection();
+    if (connection == nullptr)
+        return bool(window->windowState() & kPlacelessStates);
+    const auto states = Property32<xcb_atom_t>(connection, static_cast<xcb_window_t>(window->winId()),
+                                               AtomOnX(connection, atNetWmState), XCB_ATOM_ATOM);
+    return std::any_of(states.begin(), states.end(), [connection](xcb_atom_t state) {
+        for (const TAtom placeless : {atNetWmStateMaximizedVert, atNetWmStateMaximizedHorz,
+                                      atNetWmStateFullscreen, atNetWmStateHidden})
+            if (state == AtomOnX(connection, placeless))
+                return true;
+        return false;
+    });
+}
 
 // The toolkit asks nothing for a window that it believes stands there already, which awesome leaves it to
 // believe after full screen, and the place its move asks for is reckoned from the frame's margins it last
