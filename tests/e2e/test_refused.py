@@ -94,9 +94,13 @@ class RefusedChecks:
             self.check_returns(app, first, "a request to maximise")
             self.check_in_front(app, first_view)
             return
-        kvarn_x.wait_until(lambda: self.where(app)["enlarged"], kvarn_x.STEP_TIMEOUT, "the window to be maximised")
-        time.sleep(1)
-        settled = self.where(app)
+        def maximised():
+            now = self.where(app)
+            return now if now["enlarged"] and now["size"] == kvarn_x.CLIENT_SIZE and now["above"] else None
+
+        settled = kvarn_x.wait_until(maximised, kvarn_x.STEP_TIMEOUT,
+                                     "the window to be maximised at its own size and in front",
+                                     describe=lambda _: "%s" % (self.where(app),))
         for _ in range(20):
             time.sleep(0.1)
             self.assertEqual(self.where(app), settled, "the window and %s take turns" % wm_name())

@@ -20,25 +20,27 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
 import kvarn_x  # noqa: E402
 from kvarn_x import BTN_FACE, INACTIVE_CAPTION, RED, role, BLANK  # noqa: E402
-from test_small_screen import LARGEST_FRAME, ScaledView, changed, scaled  # noqa: E402
+from test_small_screen import ON_SCREEN, ScaledView, changed, scaled  # noqa: E402
 
 FULL = {"_NET_WM_STATE_FULLSCREEN"}
+# Window managers without the EWMH move request, under which the place asked for is read by the window's
+# gravity: the narrower screen is the case that shows it.
+NARROWER_ONLY = {"awesome"}
+ENLARGED = FULL | {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
 ALL_TEXTS = {cell: role(*cell) != BLANK for cell in kvarn_x.CELLS}
 # Task 1's pairs by tag: (expression cell, answer cell).
 PAIR = {tag: (kvarn_x.expression_cell(tag), kvarn_x.answer_cell(1, tag)) for tag in range(1, 7)}
 
 
-def fit_factor(area):
-    """The factor the window is built at in a work area of that size: the largest, at most 1, with which it
-    and the largest frame fit."""
-    (_, _, aw, ah), (cw, ch), (fw, fh) = area, kvarn_x.CLIENT_SIZE, LARGEST_FRAME
-    return min(1.0, (aw - fw) / cw, (ah - fh) / ch)
-
-
-def nearest_inside(wanted, size, area):
-    """The place nearest to wanted at which an outer frame of size lies inside area."""
-    return tuple(max(first, min(want, first + room - length))
-                 for want, length, first, room in zip(wanted, size, area[:2], area[2:]))
+# Worked out by hand for each screen of the steps below (see test_small_screen.ON_SCREEN for the first two):
+# the factor, the client area and the place of the frame, each place the nearest to the one before that
+# leaves room for the largest frame inside the screen: from (130, 60), (0, 60) on 800 x 600; from there
+# (0, 0) on 1024 x 600, whose height the window then fills; and (0, 0) still on 1280 x 1024, where it fits.
+STEPS = [
+    ((800, 600), ON_SCREEN[(800, 600)]["factor"], ON_SCREEN[(800, 600)]["client"], (0, 60)),
+    ((1024, 600), ON_SCREEN[(1024, 600)]["factor"], ON_SCREEN[(1024, 600)]["client"], (0, 0)),
+    ((1280, 1024), 1.0, kvarn_x.CLIENT_SIZE, (0, 0)),
+]
 
 
 def inside(rect, area):
@@ -64,21 +66,19 @@ def wm_name():
 
 
 class ScreenChangeChecks:
-    def fitted(self, app, size):
-        """Waits until the window, on a screen just changed to size, is built for its work area with its frame
-        inside it; gives (factor, outer frame, work area)."""
+    def fitted(self, app, size, client):
+        """Waits until the window, on a screen just changed to size, has that client area with its frame inside
+        the work area; gives (outer frame, work area)."""
         def settled():
             app.check_alive()
             area = kvarn_x.work_area()
             if kvarn_x.screen_size() != size or not inside(area, (0, 0) + size):
                 return None
-            factor = fit_factor(area)
             _, _, w, h, _ = kvarn_x.window_geometry(app.window)
             outer = kvarn_x.outer_frame(app.frame)
-            cw, ch = kvarn_x.CLIENT_SIZE
-            if (w, h) != (scaled(cw, factor), scaled(ch, factor)) or not inside(outer, area):
+            if (w, h) != client or not inside(outer, area):
                 return None
-            return factor, outer, area
+            return outer, area
 
         def seen(_):
             _, _, w, h, _ = kvarn_x.window_geometry(app.window)
@@ -86,8 +86,8 @@ class ScreenChangeChecks:
                 w, h, kvarn_x.outer_frame(app.frame), kvarn_x.work_area(), *kvarn_x.screen_size())
 
         found = kvarn_x.wait_until(settled, kvarn_x.STEP_TIMEOUT,
-                                   "the window to be built for the %dx%d screen, inside its work area" % size,
-                                   describe=seen)
+                                   "the window to be %dx%d on the %dx%d screen, inside its work area"
+                                   % (client + size), describe=seen)
         app.origin = kvarn_x.window_geometry(app.window)[:2]
         return found
 
@@ -100,10 +100,12 @@ class ScreenChangeChecks:
     def test_follows_the_screen(self):
         # At 1:1 a wrong answer and a selection; then on each screen the board as it was, the selection kept
         # (its answer alone solves the pair) and the counters going on from where they were.
+        if wm_name() in NARROWER_ONLY:
+            self.skipTest("under %s only the narrower screen is checked" % wm_name())
         kvarn_x.set_screen_size(1280, 1024)
         app, first = self.launch()
-        factor, outer, _ = self.fitted(app, (1280, 1024))
-        self.assertEqual((factor, outer[:2]), (1.0, kvarn_x.FRAME_POS), "as first shown")
+        outer, _ = self.fitted(app, (1280, 1024), kvarn_x.CLIENT_SIZE)
+        self.assertEqual(outer[:2], kvarn_x.FRAME_POS, "as first shown")
         zero = kvarn_x.counter_image(first, kvarn_x.PANEL_DONE)
 
         # Expression 1 with answer 3: wrong, the answer turns red and "ошибки" counts 1.
@@ -120,18 +122,14 @@ class ScreenChangeChecks:
 
         # Each step: the screen's size, the pair whose expression is selected when the screen changes (its
         # answer is clicked on the new screen), the count of right answers before it.
-        steps = [((800, 600), 1, 0), ((1024, 600), 2, 1), ((1280, 1024), 3, 2)]
-        place = outer[:2]
-        for size, tag, done in steps:
+        # Each step: the screen, and the pair whose expression is selected when the screen changes (its
+        # answer is clicked on the new screen), the count of right answers before it.
+        for (size, factor, client, place), tag, done in zip(STEPS, (1, 2, 3), (0, 1, 2)):
             kvarn_x.set_screen_size(*size)
-            factor, outer, area = self.fitted(app, size)
-            cw, ch = kvarn_x.CLIENT_SIZE
-            outer_size = (scaled(cw, factor) + LARGEST_FRAME[0], scaled(ch, factor) + LARGEST_FRAME[1])
-            self.assertEqual(outer[:2], nearest_inside(place, outer_size, area),
-                             "place of the frame on the %dx%d screen, from %s" % (size + (place,)))
-            place = outer[:2]
-            print("\n    %s, screen %dx%d, work area %s: factor %.4f, client area %dx%d, frame %s"
-                  % (wm_name(), *size, area, factor, scaled(cw, factor), scaled(ch, factor), outer), flush=True)
+            outer, area = self.fitted(app, size, client)
+            self.assertEqual(outer[:2], place, "place of the frame on the %dx%d screen" % size)
+            print("\n    %s, screen %dx%d, work area %s: client area %dx%d, frame %s"
+                  % (wm_name(), *size, area, *client, outer), flush=True)
 
             def counters(img, done_now):
                 shown_done = shown_text(img, kvarn_x.PANEL_DONE)
@@ -159,9 +157,56 @@ class ScreenChangeChecks:
             if tag + 1 in PAIR:
                 self.click(app, factor, *kvarn_x.cell_bare_point(*PAIR[tag + 1][0]))
 
+    def test_minimised_while_the_screen_changes(self):
+        # Minimised on 1280 x 1024 at (130, 60), then the screen shrinks to 800 x 600: shown again, the window
+        # is built for that screen (790 x 437) with its frame inside the work area, where the frame at (130, 60)
+        # would not be.
+        if wm_name() in NARROWER_ONLY:
+            self.skipTest("under %s only the narrower screen is checked" % wm_name())
+        kvarn_x.set_screen_size(1280, 1024)
+        app, _ = self.launch()
+        kvarn_x.run(["xdotool", "windowminimize", str(app.window)])
+        kvarn_x.wait_until(lambda: "Iconic" in kvarn_x.prop_text(app.window, "WM_STATE"), kvarn_x.STEP_TIMEOUT,
+                           "the window to be minimised")
+        size, _, client, _ = STEPS[0]
+        kvarn_x.set_screen_size(*size)
+        app.activate()
+        outer, area = self.fitted(app, size, client)
+        print("\n    %s: shown again on %dx%d with its frame at %s, work area %s" % (wm_name(), *size, outer, area),
+              flush=True)
+
+    def test_narrower_screen_at_the_same_factor(self):
+        # 1280 x 1024 to 1100 x 1024: the window still fits at 1:1, so it is not built again, and it moves left
+        # just far enough to leave room for the largest frame (1037 + 10 px) inside the screen: its frame at
+        # (1100 - 1047, 60) = (53, 60), whatever the window manager's frame, and the client area inside it at
+        # that frame's extents.
+        kvarn_x.set_screen_size(1280, 1024)
+        app, _ = self.launch()
+        kvarn_x.set_screen_size(1100, 1024)
+        wanted = (53, 60)
+
+        def frame_at():
+            app.check_alive()
+            x, y, w, h, _ = kvarn_x.window_geometry(app.window)
+            extents = kvarn_x.prop_cardinals(app.window, "_NET_FRAME_EXTENTS") or [0, 0, 0, 0]
+            states = set(kvarn_x.prop_atoms(app.window, "_NET_WM_STATE")) & ENLARGED
+            return dict(frame=(x - extents[0], y - extents[2]), size=(w, h), states=sorted(states),
+                        area=kvarn_x.work_area())
+
+        expected = dict(frame=wanted, size=kvarn_x.CLIENT_SIZE, states=[], area=(0, 0, 1100, 1024))
+        kvarn_x.wait_until(lambda: frame_at() == expected, kvarn_x.STEP_TIMEOUT,
+                           "the frame at %s on the 1100x1024 screen, at 1:1" % (wanted,),
+                           describe=lambda _: "%s" % (frame_at(),))
+        outer = kvarn_x.outer_frame(app.frame)
+        self.assertTrue(inside(outer, (0, 0, 1100, 1024)), "the frame %s is not inside the screen" % (outer,))
+        print("\n    %s: on 1100x1024 the frame is at %s, the client area at %s"
+              % (wm_name(), wanted, kvarn_x.window_geometry(app.window)[:2]), flush=True)
+
     def test_back_to_its_new_place_after_full_screen(self):
         # Moved by the window manager (as by the pupil's drag), the window goes back there after a refused full
         # screen, not to where it was first shown.
+        if wm_name() in NARROWER_ONLY:
+            self.skipTest("under %s only the narrower screen is checked" % wm_name())
         app, _ = self.launch()
         moved = (233, 162)
         kvarn_x.run(["xdotool", "windowmove", str(app.window), str(moved[0]), str(moved[1])])

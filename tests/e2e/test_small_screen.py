@@ -18,9 +18,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 import kvarn_x  # noqa: E402
 from kvarn_x import BTN_FACE, INACTIVE_CAPTION, role, BLANK  # noqa: E402
 
-# The largest frame among the window managers the program is tested under, which the window leaves room for.
-LARGEST_FRAME = (10, 47)
-DESIGNED_PLACE = kvarn_x.FRAME_POS
 ALL_TEXTS = {cell: role(*cell) != BLANK for cell in kvarn_x.CELLS}
 
 
@@ -34,10 +31,14 @@ def scaled(length, factor):
     return int(math.floor(length * factor + 0.5))
 
 
-def expected_factor():
-    """The largest factor at most 1 with which the window and the largest frame fit the screen."""
-    (sw, sh), (cw, ch), (fw, fh) = screen_size(), kvarn_x.CLIENT_SIZE, LARGEST_FRAME
-    return min(1.0, (sw - fw) / cw, (sh - fh) / ch)
+# Worked out by hand for the screens tested, with room for the largest frame (10 x 47 px) around the client
+# area of 1037 x 573: the largest factor is bound by the height on 1024 x 600 ((600 - 47) / 573, a client
+# area of 1001 x 553, which leaves the frame 13 px from the right edge, so it stands at (13, 0)) and by the
+# width on 800 x 600 ((800 - 10) / 1037, 790 x 437, at (0, 60)).
+ON_SCREEN = {
+    (1024, 600): dict(factor=553 / 573, client=(1001, 553), frame=(13, 0)),
+    (800, 600): dict(factor=790 / 1037, client=(790, 437), frame=(0, 60)),
+}
 
 
 class ScaledView:
@@ -68,7 +69,7 @@ def changed(base, updates):
 class SmallScreenChecks:
     def launch_scaled(self):
         app, first = self.launch()
-        self.factor = expected_factor()
+        self.factor = ON_SCREEN[screen_size()]["factor"]
         return app, ScaledView(first, self.factor)
 
     def click(self, app, x, y):
@@ -89,13 +90,10 @@ class SmallScreenChecks:
         outer = (fx - border, fy - border, fw + 2 * border, fh + 2 * border)
         print("\n    screen %dx%d, factor %.4f, client area %dx%d, frame %s"
               % (sw, sh, self.factor, w, h, outer))
-        self.assertLess(self.factor, 1, "the screen is large enough for the window as designed")
         self.assertTrue(outer[0] >= 0 and outer[1] >= 0 and outer[0] + outer[2] <= sw and outer[1] + outer[3] <= sh,
                         "the frame %s is not inside the %dx%d screen" % (outer, sw, sh))
-        self.assertEqual((w, h), (scaled(cw, self.factor), scaled(ch, self.factor)), "client area size")
-        place = tuple(max(0, min(want, room - size - frame)) for want, room, size, frame in
-                      zip(DESIGNED_PLACE, (sw, sh), (w, h), LARGEST_FRAME))
-        self.assertEqual(outer[:2], place, "place of the frame")
+        self.assertEqual((w, h), ON_SCREEN[(sw, sh)]["client"], "client area size")
+        self.assertEqual(outer[:2], ON_SCREEN[(sw, sh)]["frame"], "place of the frame")
 
     def test_cells_and_task_2(self):
         # On the window built smaller: the first view as designed, a pair solved by its expression's label

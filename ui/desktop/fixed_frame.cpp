@@ -1,19 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixed_frame.h"
 
+#include "screen_fit.h"
 #include "window_manager.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
 
+// The program's own move of a window, told to the window, where its keeper sees it.
+class TPlacedEvent : public QEvent
+{
+public:
+    explicit TPlacedEvent(const TFramedPlace &place) : QEvent(Kind()), Place(place) {}
+    static QEvent::Type Kind()
+    {
+        static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return kind;
+    }
+    TFramedPlace Place;
+};
+
 // Sees every resize of a window of fixed size and asks for that size back when TFixedSizeKeeper says so.
 class TFixedSizeFilter : public QObject
 {
-    Q_OBJECT
-
 public:
     explicit TFixedSizeFilter(QWidget *window)
         : QObject(window), m_window(window), m_keeper(window->minimumSize()), m_placeKeeper(window->pos())
@@ -23,7 +37,11 @@ public:
     {
         if (watched != m_window)
             return false;
-        constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (event->type() == TPlacedEvent::Kind()) {
+            const TFramedPlace &place = static_cast<const TPlacedEvent *>(event)->Place;
+            m_placeKeeper.Placed(place.Frame, place.Client);
+            return true;
+        }
         // The window's own size is its fixed size now, which changes when it is built for another screen.
         const QSize ownSize = m_window->minimumSize();
         if (ownSize != m_keeper.FixedSize())
@@ -34,7 +52,7 @@ public:
         if (event->type() == QEvent::Move) {
             if (m_placeKeeper.Seen(m_window->pos(), m_window->geometry().topLeft(), hasOwnSize)) {
                 AskNormalState(m_window);
-                AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
+                AskForPlace(m_window, PlaceToAsk());
             }
             SettleLater();
         }
@@ -43,11 +61,12 @@ public:
         // keeps the window at the screen's corner and no longer in front, and xfwm4, icewm, jwm and fluxbox
         // leave it elsewhere than it was, often with its title bar above the screen: its place and its
         // stays-on-top are asked back right after the state, which the window manager takes in that order.
-        if (event->type() == QEvent::WindowStateChange && (m_window->windowState() & enlarged)) {
+        if (event->type() == QEvent::WindowStateChange && (m_window->windowState() & kEnlargedStates)) {
             if (m_placeKeeper.StateTaken(m_window->geometry().topLeft(), hasOwnSize)) {
-                m_window->setWindowState(m_window->windowState() & ~enlarged);
+                FitPlaceToScreen();
+                m_window->setWindowState(m_window->windowState() & ~kEnlargedStates);
                 AskInFrontAgain();
-                AskForPlace(m_window, m_placeKeeper.FramePlace(), m_placeKeeper.ClientPlace());
+                AskForPlace(m_window, PlaceToAsk());
             }
         } else if (event->type() == QEvent::Resize) {
             if (!hasOwnSize)
@@ -58,13 +77,11 @@ public:
         return false;
     }
 
-    // The program moved the window itself.
-    void Placed(QPoint framePlace, QPoint clientPlace) { m_placeKeeper.Placed(framePlace, clientPlace); }
-
 private:
     // A window manager that maximises a window it cannot resize (fluxbox) moves it first and gives it the
     // state right after: the place is taken as the window's own once the events of the moment have all
-    // been handled, and only if the window is then still in no state.
+    // been handled, and only if the window is then still in no state, by the window system's word too,
+    // which has the state before the toolkit has handled the move.
     void SettleLater()
     {
         if (m_settling)
@@ -74,16 +91,37 @@ private:
             this,
             [this] {
                 m_settling = false;
-                constexpr Qt::WindowStates states =
-                    Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
                 const QPoint framePlace = m_window->pos();
                 const QPoint clientPlace = m_window->geometry().topLeft();
                 // Framed: the toolkit knows the frame's margins only then.
-                if (m_window->size() == m_window->minimumSize() && !(m_window->windowState() & states) &&
-                    clientPlace != framePlace)
+                if (m_window->size() == m_window->minimumSize() &&
+                    !(m_window->windowState() & kPlacelessStates) && clientPlace != framePlace &&
+                    !HasPlacelessState(m_window))
                     m_placeKeeper.Settled(framePlace, clientPlace);
             },
             Qt::QueuedConnection);
+    }
+
+    // The screen may have changed while the window was away: the place it returns to lies inside the
+    // screen's free area, as near to where it stood as fits.
+    void FitPlaceToScreen()
+    {
+        const QScreen *screen = m_window->screen();
+        if (screen == nullptr)
+            return;
+        const TFramedPlace place = PlaceToAsk();
+        const QPoint frame = PlaceInside(*screen, place.Frame, m_window->minimumSize());
+        if (frame != place.Frame)
+            m_placeKeeper.Placed(frame, place.Client + (frame - place.Frame));
+    }
+
+    // The place to return to; where the client area's place there was never seen, the frame's margins as
+    // the toolkit knows them tell it.
+    TFramedPlace PlaceToAsk() const
+    {
+        const QPoint frame = m_placeKeeper.FramePlace();
+        return {frame, m_placeKeeper.ClientPlace().value_or(
+                           frame + (m_window->geometry().topLeft() - m_window->pos()))};
     }
 
     // The toolkit asks the window manager for the window's stays-on-top whenever the window's flags change:
@@ -178,8 +216,6 @@ void KeepFixedSize(QWidget *window)
 
 void PlacedByProgram(QWidget *window, QPoint framePlace, QPoint clientPlace)
 {
-    if (auto *filter = window->findChild<TFixedSizeFilter *>(QString(), Qt::FindDirectChildrenOnly))
-        filter->Placed(framePlace, clientPlace);
+    TPlacedEvent placed({framePlace, clientPlace});
+    QCoreApplication::sendEvent(window, &placed);
 }
-
-#include "fixed_frame.moc"

@@ -77,5 +77,6 @@ private:
 // Keeps a window of fixed size (minimum = maximum size) at that size, as TFixedSizeKeeper decides, and after
 // a state it refuses at its place and in front, as TPlaceKeeper decides.
 void KeepFixedSize(QWidget *window);
-// The program moves a window kept so: the place it returns to from now on.
+// The program moves a window kept so: the place it returns to from now on, told to the window (an event its
+// keeper takes; a window not kept so ignores it).
 void PlacedByProgram(QWidget *window, QPoint framePlace, QPoint clientPlace);

@@ -5,6 +5,7 @@
 #include "window_manager.h"
 
 #include <algorithm>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -34,6 +35,16 @@ public:
             Schedule();
         });
         Watch(handle->screen());
+        window->installEventFilter(this);
+    }
+
+    // A window minimised when its screen changed is fitted once it is shown again.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_fitWhenBack && watched == m_window && event->type() == QEvent::WindowStateChange &&
+            !(m_window->windowState() & kPlacelessStates))
+            Schedule();
+        return false;
     }
 
 private:
@@ -68,8 +79,10 @@ private:
             m_factor = factor;
             m_buildAt(factor);
         }
-        // A window in a state it refuses is on its way back to its own place, which is fitted then.
-        if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        // Maximised or in full screen, the window is on its way back to its own place, which its keeper fits
+        // to the screen then (KeepFixedSize).
+        m_fitWhenBack = bool(m_window->windowState() & Qt::WindowMinimized);
+        if (m_window->windowState() & kPlacelessStates)
             return;
         const QPoint framePlace = m_window->pos();
         const QPoint place = PlaceInside(*screen, framePlace, m_window->minimumSize());
@@ -77,7 +90,7 @@ private:
             return;
         const QPoint clientPlace = place + (m_window->geometry().topLeft() - framePlace);
         PlacedByProgram(m_window, place, clientPlace);
-        AskForPlace(m_window, place, clientPlace);
+        AskForPlace(m_window, {place, clientPlace});
     }
 
     QWidget *m_window;
@@ -86,6 +99,7 @@ private:
     std::function<void(qreal)> m_buildAt;
     QPointer<QScreen> m_screen;
     bool m_pending = false;
+    bool m_fitWhenBack = false;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Where the window stands and how large it is built on a screen: the factor by which its design is built
+// Where a window stands and how large it is built on a screen: the factor by which its design is built
 // smaller on a screen too small for it, and the place nearest to its own that lies inside the screen.
 
 #include <functional>
@@ -12,31 +12,6 @@
 
 class QScreen;
 class QWidget;
-
-// Where the design's places and lengths land in the window as built: the design times a factor, which is 1
-// but on a screen too small for the window (FitFactor). Qt 6.4 cannot do this itself: at any QT_SCALE_FACTOR
-// or QT_SCREEN_SCALE_FACTORS below 1 (0.5, 0.76 and 0.965 were tried) large parts of every widget stay
-// unpainted, as Qt supports no factor below 1, and QT_WIDGETS_HIGHDPI_DOWNSCALE paints the window but does
-// not make it smaller.
-class TDesignScale
-{
-public:
-    explicit TDesignScale(qreal factor = 1) : m_factor(factor) {}
-
-    qreal Factor() const { return m_factor; }
-    // An edge at a designed distance from its parent's. Edges are rounded rather than sizes, so that
-    // controls that touch as designed still touch and gaps stay gaps.
-    int Edge(int designed) const { return m_factor == 1 ? designed : qRound(designed * m_factor); }
-    // The length between the designed edges start and start + length.
-    int Span(int start, int length) const { return Edge(start + length) - Edge(start); }
-    QRect Rect(int left, int top, int width, int height) const
-    {
-        return {Edge(left), Edge(top), Span(left, width), Span(top, height)};
-    }
-
-private:
-    qreal m_factor;
-};
 
 // The place nearest to wanted at which a frame of outerSize lies inside available (its top-left corner where
 // the frame is larger).
@@ -63,8 +38,9 @@ QPoint PlaceInside(const QScreen &screen, QPoint framePlace, QSize clientSize);
 // Keeps a window, once shown, built for the free area of its screen while that changes (the screen's size,
 // its work area, the window moved to another screen): buildAt is called with the factor that fits, whenever
 // it is another than the one the window was last built at (builtFactor to begin with), and the window's frame
-// is then put inside that area, where it stands if it still fits there, otherwise as near to that as it fits.
-// Several changes that come together are answered once. A screen that does not change costs nothing. Does
+// is then put inside that area, where it stands if it still fits there, otherwise as near to that as it fits;
+// a window maximised, in full screen or minimised then, once it stands framed again. Several changes that
+// come together are answered once. A screen that does not change costs nothing. Does
 // nothing for a window not yet made on the display.
 void FollowScreen(QWidget *window, QSize designedClientSize, qreal builtFactor,
                   std::function<void(qreal factor)> buildAt);

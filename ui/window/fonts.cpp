@@ -88,12 +88,13 @@ QString ResolveFace(const TFontSpec &design)
     return family;
 }
 
-// The resolution at which the font engine turns the window's points into pixels: the screen's logical DPI,
-// as the window's controls report it (rounded), which a desktop's font setting changes (QT_FONT_DPI,
-// Xft.dpi).
-int FontDpi()
+// The resolution at which the font engine turns the window's points into pixels: the logical DPI of the
+// window's screen, as the window's controls report it (rounded), which a desktop's font setting changes
+// (QT_FONT_DPI, Xft.dpi), and which differs between screens of a desktop that sets one per screen.
+int FontDpi(const QScreen *screen)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : 96;
 }
 
@@ -110,12 +111,12 @@ QString ResolvedFamily(const TFontSpec &design)
 
 } // namespace
 
-const QFont &FontOf(TFontId id, qreal scale)
+const QFont &FontOf(TFontId id, qreal scale, const QScreen *screen)
 {
     // Keyed by the id itself, the scale and the resolution, so that a font added to the design needs nothing
     // here.
     static std::map<std::tuple<TFontId, qreal, int>, QFont> fonts;
-    const int dpi = scale == 1 ? 0 : FontDpi();
+    const int dpi = scale == 1 ? 0 : FontDpi(screen);
     if (const auto found = fonts.find({id, scale, dpi}); found != fonts.end())
         return found->second;
     const TFontSpec design = FontSpecOf(id);

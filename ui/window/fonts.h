@@ -11,8 +11,10 @@
 
 #include <QFont>
 
+class QScreen;
+
 // The font of that id, made on first use and kept for the run. With a scale below 1 (a window built smaller
 // than designed), its character height times the scale, as a fractional point size at the screen's font
-// resolution, so that the text is drawn at the resolution the window is built at and in the same pixels
-// whatever that font resolution is.
-const QFont &FontOf(TFontId id, qreal scale = 1);
+// resolution of screen (the window's; the primary screen's where none is given), so that the text is drawn at
+// the resolution the window is built at and in the same pixels whatever that font resolution is.
+const QFont &FontOf(TFontId id, qreal scale = 1, const QScreen *screen = nullptr);

@@ -75,7 +75,7 @@ TForm1::TForm1(const TExerciseSet &set, qreal scale,
     palette.setColor(QPalette::WindowText, ColorValue(clWindowText));
     setPalette(palette);
     setAutoFillBackground(true);
-    setFont(FontOf(m_form.Font, m_scale.Factor()));
+    setFont(FontOf(m_form.Font, m_scale.Factor(), screen()));
 
     AddHandlers(m_description);
     BuildControls(std::span(m_description).first(m_firstFrameEnd));
@@ -283,7 +283,7 @@ void TForm1::BuildAt(qreal scale)
         return;
     m_scale = TDesignScale(scale);
     setFixedSize(m_scale.Edge(m_form.ClientWidth), m_scale.Edge(m_form.ClientHeight));
-    setFont(FontOf(m_form.Font, m_scale.Factor()));
+    setFont(FontOf(m_form.Font, m_scale.Factor(), screen()));
     // In the description's order, parents before their children: a box has its size before the labels in
     // it measure their texts, and a label inside a box of no width waits, as in a window built so.
     for (const TControlDesc &desc : m_description)
@@ -301,7 +301,7 @@ void TForm1::PlaceControl(const TControlDesc &desc, QWidget *control)
     control->setGeometry(m_scale.Rect(desc.Left, desc.Top,
                                       box != m_designedBoxes.end() ? box->Width : desc.Width, desc.Height));
     if (desc.Font)
-        control->setFont(FontOf(*desc.Font, m_scale.Factor()));
+        control->setFont(FontOf(*desc.Font, m_scale.Factor(), screen()));
     switch (desc.Kind) {
     case ckGroupBox:
         static_cast<TGroupBox *>(control)->SetCaptionIndent(m_scale.Edge(TGroupBox::kCaptionIndent));

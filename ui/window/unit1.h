@@ -22,6 +22,7 @@
 // to that TLabel, TGroupBox or TPanel and then tells a screen reader what it now means (TAccessibleWindow).
 
 #include "accessible_window.h"
+#include "design_scale.h"
 #include "exercise_set.h"
 #include "form_description.h"
 #include "match.h"

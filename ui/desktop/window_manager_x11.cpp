@@ -29,6 +29,7 @@ enum TAtom
     atNetWmStateMaximizedVert,
     atNetWmStateMaximizedHorz,
     atNetWmStateFullscreen,
+    atNetWmStateHidden,
     atNetMoveResizeWindow,
     atCount,
 };
@@ -40,6 +41,7 @@ constexpr std::array<const char *, atCount> kAtomNames = {
     "_NET_WM_STATE_MAXIMIZED_VERT",
     "_NET_WM_STATE_MAXIMIZED_HORZ",
     "_NET_WM_STATE_FULLSCREEN",
+    "_NET_WM_STATE_HIDDEN",
     "_NET_MOVERESIZE_WINDOW",
 };
 
@@ -134,35 +136,79 @@ void AskNormalState(QWidget *window)
         {remove, AtomOnX(connection, atNetWmStateFullscreen), XCB_ATOM_NONE, fromApplication, 0});
 }
 
+namespace {
+
+// The toolkit's logical pixels keep each screen's top-left corner where the X server has it and scale the
+// distance from it.
+struct TPixels
+{
+    QPoint Origin;
+    qreal Ratio = 1;
+
+    explicit TPixels(const QWidget *window) : Ratio(window->devicePixelRatioF())
+    {
+        if (const QScreen *screen = window->screen())
+            Origin = screen->geometry().topLeft();
+    }
+    QPoint Native(QPoint logical) const { return Origin + (logical - Origin) * Ratio; }
+};
+
+// The window's gravity, by which a window manager reads the place of a ConfigureRequest (ICCCM 4.1.5): the
+// toolkit writes NorthWest for a window moved before it was made on the display and Static once it has moved
+// or resized the native window itself.
+uint32_t GravityOf(xcb_connection_t *connection, xcb_window_t window)
+{
+    constexpr uint32_t winGravityGiven = 1U << 9;
+    constexpr std::size_t flags = 0, winGravity = 17;
+    const auto hints =
+        Property32<uint32_t>(connection, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    if (hints.size() > winGravity && (hints[flags] & winGravityGiven))
+        return hints[winGravity];
+    return XCB_GRAVITY_NORTH_WEST;
+}
+
+} // namespace
+
+bool HasPlacelessState(QWidget *window)
+{
+    xcb_connection_t *connection = Connection();
+    if (connection == nullptr)
+        return bool(window->windowState() & kPlacelessStates);
+    const auto states = Property32<xcb_atom_t>(connection, static_cast<xcb_window_t>(window->winId()),
+                                               AtomOnX(connection, atNetWmState), XCB_ATOM_ATOM);
+    return std::any_of(states.begin(), states.end(), [connection](xcb_atom_t state) {
+        for (const TAtom placeless : {atNetWmStateMaximizedVert, atNetWmStateMaximizedHorz,
+                                      atNetWmStateFullscreen, atNetWmStateHidden})
+            if (state == AtomOnX(connection, placeless))
+                return true;
+        return false;
+    });
+}
+
 // The toolkit asks nothing for a window that it believes stands there already, which awesome leaves it to
-// believe after full screen, and its move asks for the frame's place by the window's gravity, which xfwm4,
-// icewm, jwm and fluxbox take as the client area's once the window is shown. The EWMH request carries the
-// gravity with it.
-void AskForPlace(QWidget *window, QPoint framePlace, std::optional<QPoint> clientPlace)
+// believe after full screen, and the place its move asks for is reckoned from the frame's margins it last
+// knew, which may be those of the full screen. The EWMH request names the frame's place with its gravity;
+// a window manager without it (awesome) reads a bare ConfigureRequest by the gravity the window has now.
+void AskForPlace(QWidget *window, const TFramedPlace &place)
 {
     xcb_connection_t *connection = Connection();
     if (connection == nullptr) {
-        window->move(framePlace);
+        window->move(place.Frame);
         return;
     }
-    // The toolkit's logical pixels keep each screen's top-left corner where the X server has it and scale
-    // the distance from it.
-    const QScreen *screen = window->screen();
-    const QPoint origin = screen != nullptr ? screen->geometry().topLeft() : QPoint();
-    const qreal ratio = window->devicePixelRatioF();
-    const auto native = [ratio](int logical, int from) {
-        return static_cast<uint32_t>(from + qRound((logical - from) * ratio));
-    };
+    const TPixels pixels(window);
+    const QPoint frame = pixels.Native(place.Frame);
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t moveResize = AtomOnX(connection, atNetMoveResizeWindow);
     if (moveResize != XCB_ATOM_NONE && WindowManagerSupports(connection, moveResize)) {
         constexpr uint32_t northWest = 1, xGiven = 1U << 8, yGiven = 1U << 9, fromApplication = 1U << 12;
         AskWindowManager(connection, id, moveResize,
-                         {northWest | xGiven | yGiven | fromApplication, native(framePlace.x(), origin.x()),
-                          native(framePlace.y(), origin.y()), 0, 0});
+                         {northWest | xGiven | yGiven | fromApplication, static_cast<uint32_t>(frame.x()),
+                          static_cast<uint32_t>(frame.y()), 0, 0});
     } else {
-        const QPoint place = clientPlace.value_or(framePlace);
-        const std::array<uint32_t, 2> values = {native(place.x(), origin.x()), native(place.y(), origin.y())};
+        const QPoint at =
+            GravityOf(connection, id) == XCB_GRAVITY_STATIC ? pixels.Native(place.Client) : frame;
+        const std::array<uint32_t, 2> values = {static_cast<uint32_t>(at.x()), static_cast<uint32_t>(at.y())};
         xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values.data());
     }
     xcb_flush(connection);
