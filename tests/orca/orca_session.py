@@ -215,14 +215,6 @@ class OrcaSession:
         except FileNotFoundError:
             return 0
 
-    def log_offset(self):
-        """Where Orca's log ends now, for handled_since()."""
-        return self._size(self.log_path)
-
-    def handled_since(self, offset, event):
-        """Whether Orca has handled an object event of that type (such as "mouse:button:1p") since offset."""
-        return ("^^^^^ PROCESS OBJECT EVENT %s ^^^^^" % event) in self._read(self.log_path, offset)
-
     def mark(self):
         """Forgets what Orca said so far: spoken() and what waits on it look only at what comes after."""
         self.read_upto = self._size(self.log_path)

@@ -236,23 +236,8 @@ class OrcaChecks:
         self.review_key("KP_Subtract")
         self.review_key("KP_Subtract")
 
-    def click(self, x, y):
-        """A left click at window coordinates, released only once Orca has handled the press: Orca interrupts
-        what it is saying for a press (default.py's onMouseButton), and a press that reaches it late, after
-        the program has answered the release, cancels the answer before it reaches the synthesizer (the
-        accessibility registry hands Orca the mouse's events on its own way, slowly on a busy machine)."""
-        self.app.check_alive()
-        at = (self.app.origin[0] + x, self.app.origin[1] + y)
-        since = self.session.log_offset()
-        kvarn_x.pointer_input([("move",) + at, ("press", 0)])
-        self.session.wait(lambda: self.session.handled_since(since, "mouse:button:1p"), "Orca to handle the press")
-        kvarn_x.pointer_input([("release", 0), ("settle",), ("move",) + kvarn_x.PARK])
-
-    def click_rect(self, rect):
-        self.click(*kvarn_x.centre(rect))
-
     def click_cell(self, cell):
-        self.click(*kvarn_x.cell_bare_point(*cell))
+        self.app.click(*kvarn_x.cell_bare_point(*cell))
 
     def make_wrong(self):
         """Selects task 1's first expression and answers it wrongly; the red cell's accessible name."""
@@ -266,7 +251,7 @@ class OrcaChecks:
         # Tab says each button once; with the help box open, its own "закрыть" is heard besides the hidden one.
         for help_open in (False, True):
             if help_open:
-                self.say(lambda: self.click_rect(kvarn_x.BUTTON_HELP), "the help text",
+                self.say(lambda: self.app.click_rect(kvarn_x.BUTTON_HELP), "the help text",
                          self.notification(HELP_TEXT))
             spoken = self.tab_cycle()
             with self.subTest(help_open=help_open):
@@ -324,7 +309,7 @@ class OrcaChecks:
         # words stand apart.
         self.session.mark()
         self.session.mark_synthesized()
-        self.click_rect(kvarn_x.BUTTON_HELP)
+        self.app.click_rect(kvarn_x.BUTTON_HELP)
         self.session.wait_spoken(self.notification(HELP_TEXT), "the help text")
         received = self.session.wait_synthesized(lambda texts: any(HELP_TEXT in t for t in texts),
                                                  "the help text's words with their punctuation")
@@ -344,8 +329,8 @@ class OrcaChecks:
 
     def test_help_closed_is_heard(self):
         # Closing the help box with its "закрыть" says that it closed.
-        self.say(lambda: self.click_rect(kvarn_x.BUTTON_HELP), "the help text", self.notification(HELP_TEXT))
-        self.say(lambda: self.click_rect(kvarn_x.BUTTON_HELP_CLOSE), "the help closed",
+        self.say(lambda: self.app.click_rect(kvarn_x.BUTTON_HELP), "the help text", self.notification(HELP_TEXT))
+        self.say(lambda: self.app.click_rect(kvarn_x.BUTTON_HELP_CLOSE), "the help closed",
                  self.notification("справка закрыта"))
 
     def test_selection_is_heard(self):
