@@ -12,7 +12,7 @@
 // cell's words run together there, the cells standing apart. Nothing else keeps the item whole and gives a
 // blank cell: liblouis shows a blank only for whitespace and U+2800 (the blank braille cell), and espeak-ng
 // says «braille» for U+2800 standing alone or before a digit, spells a word with it inside letter by letter,
-// and before a word takes that word's stress from its rules ("девяносто" as d;iv;'AnVs, not d;iv;an'os).
+// and before a word takes that word's stress from its rules ("девяносто" as d;iv;'AnVstV, not d;iv;an'ostV).
 // U+2060 (word joiner) reaches espeak-ng unchanged, which then makes no pause at a comma before it, and
 // liblouis spells it out as "word".
 #include "spoken_form.h"
