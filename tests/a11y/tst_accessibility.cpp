@@ -793,9 +793,8 @@ void tst_accessibility::announcementsSayWhatHappened()
     }
     QTRY_COMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectShow), 1);
     // Shown texts are handed to the reader in the form it speaks.
-    QCOMPARE(AnnouncedTexts(notification->object(), QAccessible::ObjectShow),
-             QStringList{JoinedWords(SpokenForm(said))});
-    QCOMPARE(notification->text(QAccessible::Name), JoinedWords(SpokenForm(said)));
+    QCOMPARE(AnnouncedTexts(notification->object(), QAccessible::ObjectShow), QStringList{SpokenForm(said)});
+    QCOMPARE(notification->text(QAccessible::Name), SpokenForm(said));
     QCOMPARE(AnnouncedCount(notification->object(), QAccessible::ObjectHide), 1);
 }
 
@@ -904,9 +903,12 @@ void tst_accessibility::notificationHoldsItsTextForBraille()
     QVERIFY(!text->state().invisible);
     QCOMPARE(text->childCount(), 0);
     QVERIFY(text->textInterface() != nullptr);
-    QCOMPARE(text->textInterface()->text(0, text->textInterface()->characterCount()), said);
+    // Its words stand apart by no-break spaces, which liblouis shows as blank cells.
+    const QString shown = text->textInterface()->text(0, text->textInterface()->characterCount());
+    QVERIFY(!shown.contains(QLatin1Char(' ')));
+    QCOMPARE(QString(shown).replace(QChar(0x00A0), QLatin1Char(' ')), said);
     // Orca would leave out a label whose text is part of the notification's name.
-    QVERIFY(!notification->text(QAccessible::Name).contains(said));
+    QVERIFY(!notification->text(QAccessible::Name).contains(shown));
 }
 
 // The chosen expression, which the board does not show, reports itself selected and says so in its

@@ -6,6 +6,8 @@
 #include "clickable.h"
 #include "group_box.h"
 #include "label.h"
+#include "reader.h"
+#include "reader_press.h"
 
 #include <QTest>
 
@@ -14,6 +16,8 @@ class tst_reader_press : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // As the window does: the accessibility, and with it the pairing of mouse clicks, before any control.
+    void initTestCase() { InstallAccessibility(); }
     void oneActCountsOnce_data();
     void oneActCountsOnce();
     void eachCellPairsItsOwn_data();
@@ -102,13 +106,13 @@ void tst_reader_press::eachCellPairsItsOwn()
             QTest::mouseClick(&labelA, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
             break;
         case 'r':
-            cellA.PressByReader();
+            PressByReader(&cellA);
             break;
         case 'M':
             QTest::mouseClick(&cellB, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
             break;
         case 'R':
-            cellB.PressByReader();
+            PressByReader(&cellB);
             break;
         default:
             QFAIL(qPrintable("unknown step " + step));

@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "bit_btn.h"
+#include "cells.h"
 #include "fonts.h"
 #include "group_box.h"
 #include "image.h"
@@ -356,7 +357,7 @@ void TstScaledWindow::clicks()
     QCOMPARE(form->childAt(labelPoint(expression.Row, expression.Col))->objectName(), expression.Label);
     QCOMPARE(form->childAt(barePoint(answer.Row, answer.Col))->objectName(), answer.Box);
     const auto count = [&form](const char *counter) { return form->findChild<TPanel *>(counter)->Caption(); };
-    const auto status = [&form](const QString &box) { return form->findChild<TGroupBox *>(box)->Status(); };
+    const auto status = [&form](const QString &box) { return CellStatus(form->findChild<TGroupBox *>(box)); };
     click(labelPoint(expression.Row, expression.Col));
     click(barePoint(answer.Row, answer.Col));
     QCOMPARE(count("Panel1"), QString("1"));

@@ -34,10 +34,13 @@ TOOLS = ("orca", "dbus-daemon", "dbus-send", "gsettings", "speech-dispatcher", "
 # each spoken phrase can be read while Orca still runs, and speaks Russian, as in a pupil's Russian locale
 # (speech-dispatcher then reads the text with its Russian symbol table), while Orca's own words stay English.
 # Braille is on, so that Orca logs each line it would show ("BRAILLE LINE"); no display is connected, and
-# BrlAPI finds no local braille daemon to talk to.
+# BrlAPI finds no local braille daemon to talk to. Contracted through liblouis with the table Orca takes for a
+# Russian locale: Orca then logs each line as the dots it hands the display, and names the table.
 CUSTOMIZATIONS = """\
 from orca import acss, debug, settings
 settings.enableBraille = True
+settings.enableContractedBraille = True
+settings.brailleContractionTable = "/usr/share/liblouis/tables/ru-ru-g1.ctb"
 for voice in settings.voices.values():
     voice[acss.ACSS.FAMILY] = {"lang": "ru", "dialect": None, "name": None}
 if debug.debugFile is not None:
@@ -50,8 +53,10 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?\[?\{", re.S)
 # What espeak-ng's module of speech-dispatcher was asked to say: SSML, with Orca's word marks.
 SYNTHESIZED = re.compile(r"Requested data: \|(.*?)\| \d+ \d+\n", re.S)
 MARKUP = re.compile(r"<[^>]*>")
-# What Orca would show on a braille display.
+# What Orca would show on a braille display, and the liblouis table it contracts a line with.
 BRAILLE = re.compile(r"BRAILLE LINE:  '(.*)'")
+BRAILLE_TABLE = re.compile(r"BRAILLE: Contracting '.*' with table (\S+)")
+ORCA_TABLE = "/usr/share/liblouis/tables/ru-ru-g1.ctb"
 # The words of a phrase, as far as the synthesizer is sure to receive them: speech-dispatcher may put words
 # in for symbols ("двоеточие") and turns U+200B into a space, but leaves the words themselves.
 WORD = re.compile(r"\w+")
@@ -240,17 +245,28 @@ class OrcaSession:
         """Every line Orca would have shown on a braille display since the last mark()."""
         return BRAILLE.findall(self.log())
 
+    def braille_table(self):
+        """The liblouis table Orca contracted its last braille line with since the last mark(), or None."""
+        tables = BRAILLE_TABLE.findall(self.log())
+        return tables[-1] if tables else None
+
+    def contracted(self, text):
+        """text in braille dots as Orca contracts a line (braille.py's contractLine), with its table."""
+        import louis  # python3-louis, which Orca contracts braille with
+
+        return louis.translate([self.braille_table() or ORCA_TABLE], text, mode=0)[0]
+
     def wait_braille(self, line, what="Orca to show it in braille"):
         """Waits until Orca has shown line on the braille display since the last mark(), which it does after
-        speaking; returns every line it showed."""
+        speaking; returns every line it showed, in dots."""
         try:
-            kvarn_x.wait_until(lambda: line in self.braille(), STEP_TIMEOUT, "%s: %r" % (what, line),
-                               alive=self.orca)
+            kvarn_x.wait_until(lambda: self.contracted(line) in self.braille(), STEP_TIMEOUT,
+                               "%s: %r" % (what, line), alive=self.orca)
         except AssertionError as error:
             raise AssertionError("%s; braille showed: %s" % (error, self.braille())) from None
         return self.braille()
 
-    def wait_received(self, phrase, since, what="the synthesizer to receive it"):
+    def wait_received(self, phrase, since, what="the synthesizer to receive it", timeout=STEP_TIMEOUT):
         """Waits until the synthesizer has received phrase (one Orca handed on) since the offset since: its
         words in their order in one text. Before that, speech-dispatcher may still drop it for whatever Orca
         says next, so a test that presses the next key first may never see it arrive."""
@@ -266,7 +282,7 @@ class OrcaSession:
             return False
 
         try:
-            kvarn_x.wait_until(arrived, STEP_TIMEOUT, "%s: %r" % (what, phrase), alive=self.orca)
+            kvarn_x.wait_until(arrived, timeout, "%s: %r" % (what, phrase), alive=self.orca)
         except AssertionError as error:
             raise AssertionError("%s; the synthesizer received: %s" % (error, self.synthesized(since))) from None
 

@@ -56,6 +56,8 @@ CREDIT_LINE = "Кварники, дроби на уроке"
 SPOKEN_PUNCTUATION = ("двоеточие", "круглая", "точка с запятой", "вопросительный знак")
 # Between the words of a cell, so that flat review keeps them one item; speech-dispatcher says it as a space.
 JOINER = "\u200b"
+# A blank cell on a braille display, as liblouis writes it.
+BLANK_CELL = "\u2800"
 # The most items flat review may make of the whole window, the first task's board as first shown.
 MOST_WINDOW_ITEMS = 40
 
@@ -101,7 +103,11 @@ class OrcaChecks:
         artifacts = os.environ.get("KVARN_E2E_ARTIFACTS", "/tmp/kvarn-e2e")
         cls.session = orca_session.OrcaSession(os.path.join(artifacts, "orca-" + cls.edition.key))
         try:
-            cls.session.wait_spoken(lambda said: said, "Orca's greeting", kvarn_x.START_TIMEOUT)
+            greeting = cls.session.wait_spoken(lambda said: said, "Orca's greeting", kvarn_x.START_TIMEOUT)
+            # speech-dispatcher starts with Orca's first words, and with it its synthesizer's module: on a
+            # machine that has never run them, that is slow, and what Orca says meanwhile waits in its queue.
+            cls.session.wait_received(greeting[0], 0, "the speech module to start and say Orca's greeting",
+                                      kvarn_x.START_TIMEOUT)
         except BaseException:
             cls.session.close()
             raise
@@ -298,10 +304,25 @@ class OrcaChecks:
                         self.assertRegex(line, r"^задание \d$", lines)
 
     def test_help_box_reads_its_text(self):
-        # Opening the help box speaks the help text once, though the focus stays where it was.
+        # Opening the help box speaks the help text once, though the focus stays where it was; the
+        # synthesizer receives its sentences as sentences, no punctuation said as a word. In braille its
+        # words stand apart.
         self.session.mark()
+        self.session.mark_synthesized()
         self.app.click_rect(kvarn_x.BUTTON_HELP)
         self.session.wait_spoken(self.notification(HELP_TEXT), "the help text")
+        received = self.session.wait_synthesized(lambda texts: any(HELP_TEXT in t for t in texts),
+                                                 "the help text's words with their punctuation")
+        line = next(t for t in received if HELP_TEXT in t)
+        print("  the help text reaches the synthesizer as %r, espeak-ng says [%s]" % (line, phonemes(line)),
+              flush=True)
+        for punctuation in ("точка",) + SPOKEN_PUNCTUATION:
+            self.assertNotIn(punctuation, line)
+        # The help box's text, its runs of spaces as the box shows them.
+        dots = self.session.contracted(HELP_TEXT)
+        self.session.wait(
+            lambda: any(re.sub(BLANK_CELL + "+", BLANK_CELL, b).strip(BLANK_CELL) == dots
+                        for b in self.session.braille()), "the help text in braille")
         said = self.then_tab()
         print("  the help text, then Tab: %s" % said, flush=True)
         self.assertEqual(len(self.notifications(said)), 1, said)
@@ -443,6 +464,14 @@ class OrcaChecks:
         self.assertEqual(line, row)
         self.assertEqual(received, ", ".join(cells) + ", справка")
         self.assertEqual(clauses, [phonemes(cell) for cell in cells + ["справка"]])
+        # On a braille display, contracted with the table Orca names, the cells stand apart by a blank cell
+        # each, and a cell's words run together: liblouis drops the joiner, and nothing that gives a blank
+        # leaves the words heard as they are (review_form_atspi.cpp).
+        table = session.braille_table()
+        self.assertTrue(table and table.endswith("ru-ru-g1.ctb"), table)
+        # Three cells, "справка" and Orca's mark of a button after it: one blank between each two.
+        shown = braille[-1]
+        self.assertEqual(shown.count(BLANK_CELL), len(cells) + 1, (shown, table))
 
     def test_pupil_plays_task_1(self):
         # A blind pupil plays task 1 to its end by ear: reads the window line by line from the top, goes to

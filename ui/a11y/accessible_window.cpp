@@ -46,11 +46,12 @@ void TAccessibleWindow::ControlsAdded()
     m_watcher->Update();
 }
 
-void TAccessibleWindow::CellChanged(TGroupBox *cell)
+void TAccessibleWindow::CellChanged(TGroupBox *cell, TCellStatus status)
 {
+    SetCellStatus(cell, status);
     // A solved expression no longer offers itself as chosen: the pupil chooses anew. Its one description
     // change below says so.
-    if (cell == m_chosen && cell->Status() == csSolved)
+    if (cell == m_chosen && status == csSolved)
         Choose(nullptr, false);
     if (!Listening())
         return;

@@ -57,8 +57,8 @@ public:
     // Controls have been made in the shown window (what the first frame does not show).
     void ControlsAdded();
 
-    // A cell's status is stored and the cell shows its caption and colour.
-    void CellChanged(TGroupBox *cell);
+    // The exercise stored a cell's status, and the cell shows its caption and colour.
+    void CellChanged(TGroupBox *cell, TCellStatus status);
     // A counter shows a new text; before is the one it showed.
     void CounterChanged(TCounter counter, TPanel *panel, const QString &before);
     void TaskStarted(int task);

@@ -24,11 +24,10 @@ public:
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QString text(QAccessible::Text t) const override
     {
-        // Joined as a cell's words are, which speech-dispatcher says as spaces: Orca leaves out of braille a
-        // label whose text the notification's name contains, and the text below has plain spaces.
-        return t == QAccessible::Name
-                   ? JoinedWords(SpokenForm(static_cast<const TAnnouncer *>(object())->Message()))
-                   : QString();
+        // A running text with plain spaces, so that its sentences end as sentences: words joined as a
+        // cell's are took the period before the next one for punctuation inside a word, and Orca said it.
+        return t == QAccessible::Name ? SpokenForm(static_cast<const TAnnouncer *>(object())->Message())
+                                      : QString();
     }
     QAccessible::State state() const override { return {}; }
     QAccessibleInterface *parent() const override
@@ -52,7 +51,9 @@ private:
 // Orca 43 speaks a notification's name, and shows on a braille display the text of the labels under it
 // (default.py's onShowingChanged: unrelatedLabels, displayedText), never the name. The one label here has no
 // name, so that nothing more is spoken, and a text, which only the display shows: the message with its
-// digits ("выбрано 4,7 + 5,8"), as the pupil reads the board, while speech hears the words.
+// digits ("выбрано 4,7 + 5,8"), as the pupil reads the board, while speech hears the words. Orca leaves out
+// a label whose text the name contains, as the name does a message without decimals, so the text's words
+// stand apart by no-break spaces: liblouis shows each as a blank cell, as it does a space.
 class TAnnouncementTextAccessible : public QAccessibleObject, public TReadOnlyTextInterface
 {
 public:
@@ -78,7 +79,10 @@ public:
         return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface *>(this) : nullptr;
     }
 
-    QString ReadOnlyText() const override { return Message(); }
+    QString ReadOnlyText() const override
+    {
+        return QString(Message()).replace(QLatin1Char(' '), QChar(0x00A0));
+    }
     QRect CharactersRect() const override { return {}; }
 
 private:

@@ -13,6 +13,18 @@
 namespace {
 
 constexpr char kChosen[] = "kvarnChosen";
+constexpr char kStatus[] = "kvarnCellStatus";
+
+// A cell's text, the heading of a box and that of a counter's group are each the first label in the box.
+const TLabel *FirstLabelIn(const QWidget *box)
+{
+    if (box == nullptr)
+        return nullptr;
+    for (const QObject *child : box->children())
+        if (const auto *label = qobject_cast<const TLabel *>(child))
+            return label;
+    return nullptr;
+}
 
 } // namespace
 
@@ -40,10 +52,7 @@ bool IsCell(const QWidget *widget)
 
 const TLabel *CellLabel(const QWidget *cell)
 {
-    for (const QObject *child : cell->children())
-        if (const auto *label = qobject_cast<const TLabel *>(child))
-            return label;
-    return nullptr;
+    return FirstLabelIn(cell);
 }
 
 QString CellText(const QWidget *cell)
@@ -54,14 +63,10 @@ QString CellText(const QWidget *cell)
 
 const TLabel *HeadingNaming(const QAbstractButton *button)
 {
-    const QWidget *box = button->parentWidget();
-    if (box == nullptr || std::any_of(button->text().cbegin(), button->text().cend(),
-                                      [](QChar c) { return c.isLetterOrNumber(); }))
+    if (std::any_of(button->text().cbegin(), button->text().cend(),
+                    [](QChar c) { return c.isLetterOrNumber(); }))
         return nullptr;
-    for (const QObject *sibling : box->children())
-        if (const auto *label = qobject_cast<const TLabel *>(sibling))
-            return label;
-    return nullptr;
+    return FirstLabelIn(button->parentWidget());
 }
 
 bool IsLeftOut(const QWidget *widget)
@@ -83,13 +88,7 @@ bool IsLeftOut(const QWidget *widget)
 
 const TLabel *HeadingOf(const TPanel *counter)
 {
-    const QWidget *group = counter->parentWidget();
-    if (group == nullptr)
-        return nullptr;
-    for (const QObject *sibling : group->children())
-        if (const auto *label = qobject_cast<const TLabel *>(sibling))
-            return label;
-    return nullptr;
+    return FirstLabelIn(counter->parentWidget());
 }
 
 const TPanel *CounterHeadedBy(const TLabel *label)
@@ -112,6 +111,17 @@ bool Seen(const QWidget *widget)
 bool Offered(const QWidget *widget)
 {
     return !widget->isWindow() && !IsLeftOut(widget);
+}
+
+void SetCellStatus(QWidget *cell, TCellStatus status)
+{
+    cell->setProperty(kStatus, status == csOpen ? QVariant() : QVariant(static_cast<int>(status)));
+}
+
+TCellStatus CellStatus(const QWidget *cell)
+{
+    const QVariant status = cell->property(kStatus);
+    return status.isValid() ? static_cast<TCellStatus>(status.toInt()) : csOpen;
 }
 
 void SetChosen(QWidget *cell, bool chosen)

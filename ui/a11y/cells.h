@@ -4,6 +4,8 @@
 // What the accessibility layer asks of the window's controls: which cell of a board a box is, the text a cell
 // shows, the heading of a counter, and whether a control can be seen at all.
 
+#include "match.h"
+
 #include <QString>
 
 class QAbstractButton;
@@ -38,6 +40,10 @@ const TPanel *CounterHeadedBy(const TLabel *label);
 bool Seen(const QWidget *widget);
 // Every control but those left out, each of which the toolkit reports as it shows and hides it.
 bool Offered(const QWidget *widget);
+// Where the cell stands in the exercise, as the exercise reports it: told by the window, asked by the cell's
+// interface. Open for a cell never told, or no cell.
+void SetCellStatus(QWidget *cell, TCellStatus status);
+TCellStatus CellStatus(const QWidget *cell);
 // The expression that holds the selection, which the board does not show: told by the window, asked by the
 // cell's interface. A cell that is not chosen, or not a cell, answers false.
 void SetChosen(QWidget *cell, bool chosen);

@@ -10,6 +10,7 @@
 #include "palette.h"
 #include "panel.h"
 #include "read_only_text.h"
+#include "reader_press.h"
 #include "spoken_form.h"
 
 #include <algorithm>
@@ -24,9 +25,9 @@ QString CellDescription(const TGroupBox *cell, TBoxKind kind)
 {
     QStringList words{kind == TBoxKind::Expression ? QStringLiteral("выражение")
                                                    : QStringLiteral("результат")};
-    if (cell->Status() == csSolved)
+    if (CellStatus(cell) == csSolved)
         words << QStringLiteral("решено");
-    if (cell->Status() == csWrong)
+    if (CellStatus(cell) == csWrong)
         words << QStringLiteral("ошибка");
     if (IsChosen(cell))
         words << QStringLiteral("выбрано");
@@ -38,7 +39,7 @@ QString CellDescription(const TGroupBox *cell, TBoxKind kind)
 QString CellName(const TGroupBox *cell)
 {
     const QString text = CellText(cell);
-    if (cell->Status() != csWrong)
+    if (CellStatus(cell) != csWrong)
         return text;
     return text + QStringLiteral(", ошибка");
 }
@@ -259,7 +260,7 @@ public:
         if (auto *button = qobject_cast<QAbstractButton *>(widget()))
             button->animateClick();
         else if (auto *cell = qobject_cast<TClickable *>(widget()))
-            cell->PressByReader();
+            PressByReader(cell);
     }
 
     QString ReadOnlyText() const override { return CounterText(); }

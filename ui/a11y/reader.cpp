@@ -2,6 +2,7 @@
 #include "reader.h"
 
 #include "control_accessible.h"
+#include "reader_press.h"
 
 #include <QCoreApplication>
 #include <utility>
@@ -26,6 +27,7 @@ void InstallAccessibility()
 {
     QAccessible::installFactory(ControlFactory);
     QAccessible::installActivationObserver(&g_reader);
+    PairMouseClicksWithReaderPresses();
     static bool removedWithTheApplication = false;
     if (!std::exchange(removedWithTheApplication, true))
         qAddPostRoutine([] {

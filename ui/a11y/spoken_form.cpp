@@ -175,17 +175,6 @@ QString SpokenForm(const QString &text)
     return spoken;
 }
 
-QString JoinedWords(const QString &spoken)
-{
-    return spoken.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QChar(0x200B));
-}
-
-QString ReviewItem(const QString &spoken)
-{
-    const QString joined = JoinedWords(spoken);
-    return joined.isEmpty() ? joined : joined + QLatin1Char(',');
-}
-
 QString WithoutSpokenPunctuation(const QString &text)
 {
     QString plain;

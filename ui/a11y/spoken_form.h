@@ -16,20 +16,9 @@
 // and "-" before a number as «плюс» and «минус»; whole numbers and everything else as they stand.
 QString SpokenForm(const QString &text);
 
-// A cell's words as one item of a reader's review, heard apart from the next cell: empty stays empty.
-//
-// Orca's flat review splits an object's text into items at whitespace (Python's \s), so a cell of nine
-// words took nine presses and a line read ran the cells together. Between the words stands U+200B (zero
-// width space), which Python does not count as whitespace, so the cell is one item; speech-dispatcher hands
-// it on to espeak-ng as a plain space, so the words are heard exactly as before. U+2060 (word joiner) would
-// reach espeak-ng unchanged: it reads the words right, but a comma before it is no longer a pause, and
-// liblouis's Russian literary braille spells it out as "word"; liblouis drops U+200B. The item ends with a
-// comma, which Orca's default punctuation level ("most") does not speak and espeak-ng makes a pause of, so
-// that a line read is heard cell by cell.
+// A cell's words as one item of the platform's screen reader's review, heard as those words: empty stays
+// empty. Each platform has its form (review_form_atspi.cpp, review_form_uia.cpp).
 QString ReviewItem(const QString &spoken);
-
-// The words of spoken joined by U+200B, as a cell's are, without the comma after them.
-QString JoinedWords(const QString &spoken);
 
 // A title or caption without the punctuation a reader would speak at its default level ("двоеточие",
 // "левая круглая"): a colon or a bracketed part becomes a pause, marked by a comma.

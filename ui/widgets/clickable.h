@@ -6,21 +6,6 @@
 
 #include <QWidget>
 
-// Whether a mouse click on a control and a screen reader's press of it are one act of the pupil
-// (clickable.cpp says when). Each is told when it comes, in milliseconds of one steady clock, and answers
-// whether it is an act of its own.
-class TActPairing
-{
-public:
-    bool MouseClick(qint64 now);
-    bool ReaderPress(qint64 now);
-
-private:
-    // The time of a mouse click, and of a reader's press, not yet paired with the other; -1 for none.
-    qint64 m_unpairedMouseClick = -1;
-    qint64 m_unpairedReaderPress = -1;
-};
-
 // A press and a release of the left button on the same control, with no double-click in between. Shared by
 // the controls that report clicks themselves (boxes and labels); push buttons keep the toolkit's own
 // behaviour.
@@ -35,9 +20,13 @@ public:
     bool ReportsClicks() const;
     // Does what a click does, as QAbstractButton::click().
     void click();
-    // A press of the control's action by a screen reader: does what a click does, unless it is part of the
-    // same act of the pupil as a mouse click on the control (clickable.cpp says when).
-    void PressByReader();
+    // Whether the left button went down on the control and has not come up, as QAbstractButton::isDown();
+    // a double-click's second press does not count.
+    bool IsDown() const { return m_pressed; }
+    // Whether a release at pos (in the control's coordinates) is over this control as the pupil sees it.
+    bool ReleasedOverSelf(const QPoint &pos) const;
+    // The control whose act a click here is: the box a label lies in, when that box reports clicks too.
+    TClickable *ActOwner();
 
 Q_SIGNALS:
     void clicked();
@@ -49,10 +38,5 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    bool ReleasedOverSelf(const QPoint &pos) const;
-    // The control whose act a click here is: the box a label lies in, when that box reports clicks too.
-    TClickable *ActOwner();
-
     bool m_pressed = false;
-    TActPairing m_acts;
 };

@@ -29,9 +29,6 @@ public:
     // Every box paints its whole rectangle; one without a colour of its own is given its parent's.
     void SetColor(TColor color);
     TColor Color() const { return m_color; }
-    // Where the cell stands in the exercise, as the exercise reports it; what a screen reader is told.
-    void SetStatus(TCellStatus status) { m_status = status; }
-    TCellStatus Status() const { return m_status; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,7 +38,6 @@ private:
     QString m_caption;
     int m_captionIndent = kCaptionIndent;
     TColor m_color = clWhite;
-    TCellStatus m_status = csOpen;
     int m_task = 0;
     TCellRole m_role = rlBlank;
     int m_tag = 0;

@@ -521,9 +521,7 @@ void TForm1::CellColorChanged(TCellRef cell, TColor color)
 void TForm1::CellStatusChanged(TCellRef cell, TCellStatus status)
 {
     // Reported once the cell shows its new caption and colour, so that what a reader is told of it is whole.
-    TGroupBox *box = CellControls(cell).Box;
-    box->SetStatus(status);
-    m_accessible.CellChanged(box);
+    m_accessible.CellChanged(CellControls(cell).Box, status);
 }
 
 void TForm1::ExpressionSelected(TCellRef cell)
