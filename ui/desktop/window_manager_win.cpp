@@ -6,14 +6,19 @@
 // On Windows the window manager is the system itself, which takes the toolkit's requests as asked: a window
 // that asks for no maximise box and a fixed size gets neither, and a move places the frame.
 
-void AskNormalState(QWidget *window)
+bool HasPlacelessState(QWidget *window)
 {
-    window->setWindowState(window->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    return (window->windowState() & kPlacelessStates) != Qt::WindowNoState;
 }
 
-void AskForPlace(QWidget *window, QPoint framePlace, std::optional<QPoint>)
+void AskNormalState(QWidget *window)
 {
-    window->move(framePlace);
+    window->setWindowState(window->windowState() & ~kEnlargedStates);
+}
+
+void AskForPlace(QWidget *window, const TFramedPlace &place)
+{
+    window->move(place.Frame);
 }
 
 // A Windows taskbar shows the window's caption; there is no icon name apart from it.
