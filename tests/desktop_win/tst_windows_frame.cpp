@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on Windows, started as a program starts it: Windows' fixed dialog frame with a close box
 // only and no icon in its title bar, in front of other windows, its frame at its place and its client area at
-// its designed size; the desktop's visual style; the system colours the desktop has, also changed.
+// its designed size; the desktop's visual style, also in the frames and buttons, whichever style is active;
+// the system colours the desktop has, also changed.
 
 #include "application.h"
+#include "bit_btn.h"
 #include "exercise_set.h"
 #include "fonts.h"
+#include "group_box.h"
 #include "palette.h"
 #include "unit1.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QtTest>
 #include <windows.h>
 
@@ -34,6 +40,11 @@ private slots:
     void systemColors();
     void fonts_data();
     void fonts();
+    void styledButtons_data();
+    void styledButtons();
+    void styledFrames_data();
+    void styledFrames();
+    void cleanupTestCase();
 
 private:
     HWND Window() const { return reinterpret_cast<HWND>(m_mainForm->winId()); }
@@ -140,6 +151,108 @@ void TstWindowsFrame::fonts()
     QVERIFY2(faces.contains(drawn), qPrintable(drawn));
     if (QFontDatabase::families().contains(faces.front()))
         QCOMPARE(drawn, faces.front());
+}
+
+void TstWindowsFrame::styledButtons_data()
+{
+    // The desktop's visual style, and the classic look Windows has without one: the controls follow whichever
+    // is active.
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("pressed");
+    for (const QString &style : {QStringLiteral("windowsvista"), QStringLiteral("windows")}) {
+        QTest::addRow("%s, at rest", qPrintable(style)) << style << false;
+        QTest::addRow("%s, pressed", qPrintable(style)) << style << true;
+    }
+}
+
+// What a control paints itself, without the controls it holds: opaque, in the window's pixels.
+static QImage Shown(QWidget *widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    QImage image(widget->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    widget->render(&image, {}, {}, QWidget::DrawWindowBackground);
+    return image;
+}
+
+// The style given, made the application's: each control is then compared with the toolkit's own of the same
+// size, font, colours and state, drawn in this process by that style, to be the same pixels.
+static void UseStyle(const QString &style)
+{
+    QApplication::setStyle(QStyleFactory::create(style));
+    QCOMPARE(QApplication::style()->name().toLower(), style);
+}
+
+void TstWindowsFrame::styledButtons()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, pressed);
+    UseStyle(style);
+
+    TBitBtn *button = m_mainForm->findChildren<TBitBtn *>().value(0);
+    QVERIFY(button);
+    QVERIFY(!button->hasFocus() && !button->underMouse());
+    QPushButton reference(button->text(), button->parentWidget());
+    reference.setFont(button->font());
+    reference.setGeometry(button->geometry());
+    button->setDown(pressed);
+    reference.setDown(pressed);
+    // The style may fade a button from its last state into the new one.
+    QTRY_COMPARE(Shown(button), Shown(&reference));
+    button->setDown(false);
+}
+
+void TstWindowsFrame::styledFrames_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("windowsvista") << QStringLiteral("windowsvista");
+    QTest::newRow("windows") << QStringLiteral("windows");
+}
+
+void TstWindowsFrame::styledFrames()
+{
+    QFETCH(QString, style);
+    UseStyle(style);
+
+    // A cell, framed along its outer edge, and a task panel, whose frame runs on below its caption as a box
+    // without caption does from its top.
+    TGroupBox *cell = nullptr;
+    TGroupBox *panel = nullptr;
+    for (TGroupBox *box : m_mainForm->findChildren<TGroupBox *>()) {
+        if (!cell && box->IsCell() && box->Caption().isEmpty())
+            cell = box;
+        if (!panel && !box->Caption().isEmpty() && box->width() > 0)
+            panel = box;
+    }
+    QVERIFY(cell && panel);
+    const auto framed = [](const QWidget *box, const QColor &fill, int height) {
+        QGroupBox groupBox(box->parentWidget());
+        groupBox.setFont(box->font());
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Window, fill);
+        groupBox.setPalette(palette);
+        groupBox.setAutoFillBackground(true);
+        groupBox.resize(box->width(), height);
+        return Shown(&groupBox);
+    };
+    QCOMPARE(Shown(cell), framed(cell, ColorValue(cell->Color()), cell->height()));
+
+    // Below the caption's line, left of the cells and under them: the frame and the panel's white.
+    const int frameTop = panel->fontMetrics().height() / 2;
+    const QImage panelImage = Shown(panel);
+    const QImage referenceImage = framed(panel, ColorValue(panel->Color()), panel->height() - frameTop);
+    const qreal ratio = panelImage.devicePixelRatio();
+    const QRect left(0, qRound(16 * ratio), qRound(8 * ratio), referenceImage.height() - qRound(16 * ratio));
+    QCOMPARE(panelImage.copy(left.translated(0, qRound(frameTop * ratio))), referenceImage.copy(left));
+    const QRect under(0, referenceImage.height() - qRound(8 * ratio), referenceImage.width(),
+                      qRound(8 * ratio));
+    QCOMPARE(panelImage.copy(under.translated(0, qRound(frameTop * ratio))), referenceImage.copy(under));
+}
+
+void TstWindowsFrame::cleanupTestCase()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("windowsvista")));
 }
 
 int main(int argc, char **argv)

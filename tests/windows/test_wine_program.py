@@ -6,8 +6,9 @@ scripts/with-x (wine_x.py names the environment):
     scripts/with-x /usr/bin/python3 tests/windows/test_wine_program.py [add] [sub]
 
 The Linux build's programs come from KVARN_ADD and KVARN_SUB, as for the other end-to-end tests. The pictures may differ from the Linux build's only where text is drawn (Windows' font rasterizer against
-FreeType's on Linux) and in the system colours, which the Windows programs take from Windows (here from
-Wine's defaults): every other fill, frame, gap and the owl are the same pixels. Screenshots of both builds and a
+FreeType's on Linux), in the system colours, which the Windows programs take from Windows (here from
+Wine's defaults), and at the frames and push buttons, which the desktop's visual style draws on Windows
+(here Wine's): every other fill, gap and the owl are the same pixels. Screenshots of both builds and a
 picture of their differences are saved for each state in $KVARN_E2E_ARTIFACTS.
 """
 
@@ -89,19 +90,43 @@ def recoloured(img, colours):
     return kvarn_x.Image(img.width, img.height, bytes(rgb))
 
 
+# The Linux build's frame of a box, in Windows 10's colour: under Wine the visual style draws the frames there.
+LINUX_FRAME = (220, 220, 220)
+# The push buttons, which the visual style draws whole.
+BUTTONS = [kvarn_x.BUTTON_HELP, kvarn_x.BUTTON_EXIT, kvarn_x.BUTTON_HELP_CLOSE, *kvarn_x.BUTTON_TASK.values()]
+# How far from the Linux build's frame line the style's frame may lie: its two-pixel or rounded corners.
+FRAME_REACH = 2
+
+
+def near_frame(img, x, y):
+    """Whether a pixel lies within FRAME_REACH of a box's frame in the Linux build's picture."""
+    for yy in range(max(0, y - FRAME_REACH), min(img.height, y + FRAME_REACH + 1)):
+        for xx in range(max(0, x - FRAME_REACH), min(img.width, x + FRAME_REACH + 1)):
+            if img.pixel(xx, yy) == LINUX_FRAME:
+                return True
+    return False
+
+
+def in_button(x, y):
+    return any(bx <= x < bx + w and by <= y < by + h for bx, by, w, h in BUTTONS)
+
+
 def away_from_text(shot, other):
-    """The positions where two pictures differ away from any text in either, and how many differ at all."""
+    """The positions where two pictures differ away from any text in either and from the frames and buttons,
+    which the desktop's visual style draws on Windows (other: the Linux build's picture), and how many differ
+    at all."""
     differ = wine_x.differences(shot, other)
     away = [p for p in differ
-            if not wine_x.near_text(shot, *p, TEXT_REACH) and not wine_x.near_text(other, *p, TEXT_REACH)]
+            if not wine_x.near_text(shot, *p, TEXT_REACH) and not wine_x.near_text(other, *p, TEXT_REACH)
+            and not in_button(*p) and not near_frame(other, *p)]
     return away, len(differ)
 
 
 def play(app, first, colours=None, against=None):
     """Plays the game on a started program; returns {state: screenshot}. colours: {designed colour: shown}
     of the build. With against ({state: screenshot} of the Linux build, its design colours painted over as
-    colours says), each state is waited for until its picture also differs from that only at text: Wine tells
-    a control that the pointer has left it a while after it has (a button stays lit up until then)."""
+    colours says), each state is waited for until its picture also differs from that only at text, frames and
+    buttons."""
     zero = [kvarn_x.counter_image(first, kvarn_x.PANEL_DONE)]
     caption_task1 = [first.region(*kvarn_x.inner(kvarn_x.PANEL_CAPTION, 0))]
     shots = {}
@@ -114,7 +139,7 @@ def play(app, first, colours=None, against=None):
             if problem or against is None:
                 return problem
             away, _ = away_from_text(img, against[name])
-            return ("differs from the Linux build's picture away from any text at %s" % away[:8]) if away else None
+            return ("differs from the Linux build's picture away from any text, frame or button at %s" % away[:8]) if away else None
 
         shots[name] = app.wait_view(full_check, "%s, %s" % (os.path.basename(app.path), name))
     return shots
@@ -170,7 +195,7 @@ class WineProgramChecks:
 
     def test_game_against_linux(self):
         # The same game on the Linux build and under Wine: each state as designed in both, and the pictures
-        # differing only at text.
+        # differing only at text, frames and buttons.
         linux = kvarn_x.App(self.edition, self.artifacts(), "%s-linux" % self.edition.key)
         self.addCleanup(linux.stop)
         linux_shots = play(linux, linux.wait_shown())
@@ -194,7 +219,7 @@ class WineProgramChecks:
             wine_x.save_difference(shot, other, os.path.join(self.artifacts(), "%s-%s-differences.png"
                                                              % (self.edition.key, label)))
             report.append("%s %d pixels (%.1f%%)" % (name, differ, 100.0 * differ / (shot.width * shot.height)))
-        print("differing from the Linux build, all at text: " + "; ".join(report))
+        print("differing from the Linux build, all at text, frames and buttons: " + "; ".join(report))
 
         # "выход" ends the program with exit code 0.
         app.click_rect(kvarn_x.BUTTON_EXIT)

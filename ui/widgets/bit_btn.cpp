@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bit_btn.h"
 
-#include "palette.h"
+#include "control_look.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -28,29 +28,9 @@ void TBitBtn::mousePressEvent(QMouseEvent *event)
 
 void TBitBtn::paintEvent(QPaintEvent *)
 {
-    QColor face = ButtonColor(bcFace);
-    QColor border = ButtonColor(bcBorder);
-    if (isDown()) {
-        face = ButtonColor(bcPressedFace);
-        border = ButtonColor(bcPressedBorder);
-    } else if (underMouse()) {
-        face = ButtonColor(bcHotFace);
-        border = ButtonColor(bcHotBorder);
-    } else if (hasFocus()) {
-        border = ButtonColor(bcHotBorder);
-    }
-
     QPainter painter(this);
-    painter.fillRect(rect(), face);
-    DrawFrame(painter, rect(), border);
-    painter.setPen(ColorValue(clWindowText));
-    painter.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus() && m_keyboardFocus) {
-        QPen dotted(ColorValue(clWindowText), 1, Qt::DotLine);
-        painter.setPen(dotted);
-        const int inset = m_focusMarkInset;
-        painter.drawRect(inset, inset, width() - 2 * inset - 1, height() - 2 * inset - 1);
-    }
+    DrawPushButton(painter, *this,
+                   {isDown(), underMouse(), hasFocus(), hasFocus() && m_keyboardFocus, m_focusMarkInset});
 }
 
 void TBitBtn::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "group_box.h"
 
+#include "control_look.h"
 #include "label.h"
 #include "palette.h"
 
@@ -47,29 +48,5 @@ void TGroupBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), ColorValue(m_color));
-
-    const int right = width() - 1;
-    const int bottom = height() - 1;
-    const QColor frame = GroupFrameColor();
-    if (m_caption.isEmpty()) {
-        DrawFrame(painter, rect(), frame);
-        return;
-    }
-
-    // The caption stands on the top edge, a little in; the frame's top line runs through its middle and stops
-    // behind it.
-    const QFontMetrics metrics = fontMetrics();
-    const int captionLeft = m_captionIndent;
-    const int captionRight = captionLeft + metrics.horizontalAdvance(m_caption);
-    const int frameTop = metrics.height() / 2;
-    const int sideHeight = bottom - frameTop + 1;
-    painter.fillRect(0, frameTop, 1, sideHeight, frame);
-    painter.fillRect(0, bottom, width(), 1, frame);
-    painter.fillRect(right, frameTop, 1, sideHeight, frame);
-    painter.fillRect(0, frameTop, captionLeft, 1, frame);
-    if (captionRight <= right)
-        painter.fillRect(captionRight, frameTop, right - captionRight + 1, 1, frame);
-
-    painter.setPen(ColorValue(clWindowText));
-    painter.drawText(captionLeft, metrics.ascent(), m_caption);
+    DrawBoxFrame(painter, *this, m_caption, m_captionIndent);
 }

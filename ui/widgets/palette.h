@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The fixed colours the controls paint with instead of asking the desktop's style, so that the window looks
-// the same on every desktop and theme.
+// The colours the controls paint with: fixed ones, so that the window looks the same on every desktop and
+// theme, but for the system colours; on Windows the frames and buttons are the visual style's instead
+// (control_look.h).
 
 #include "match.h"
 
