@@ -52,6 +52,9 @@ if debug.debugFile is not None:
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:voice=\S+\s*)?\[?\{", re.S)
 # What espeak-ng's module of speech-dispatcher was asked to say: SSML, with Orca's word marks.
 SYNTHESIZED = re.compile(r"Requested data: \|(.*?)\| \d+ \d+\n", re.S)
+# Orca handling a mouse press and, in it, stopping what it was saying (default.py's onMouseButton).
+CLICK_INTERRUPTION = re.compile(r"vvvvv PROCESS OBJECT EVENT mouse:button:\dp vvvvv"
+                                r"(?:(?!\^\^\^\^\^ PROCESS OBJECT EVENT).)*?DEFAULT: Interrupting presentation", re.S)
 MARKUP = re.compile(r"<[^>]*>")
 # What Orca would show on a braille display, and the liblouis table it contracts a line with.
 BRAILLE = re.compile(r"BRAILLE LINE:  '(.*)'")
@@ -266,25 +269,41 @@ class OrcaSession:
             raise AssertionError("%s; braille showed: %s" % (error, self.braille())) from None
         return self.braille()
 
-    def wait_received(self, phrase, since, what="the synthesizer to receive it", timeout=STEP_TIMEOUT):
+    def interrupted_by_click(self, phrase):
+        """Whether Orca, after it handed phrase on (the last time since the last mark()), handled a mouse press
+        and stopped its speech for it, as it does for every press: then the phrase may never reach the
+        synthesizer. Orca takes a click's press from at-spi's registry, which may hand it on after the
+        program has answered the click, so the press of the very click that made the phrase can stop it."""
+        log = self.log()
+        ends = [m.end() for m in SPEECH.finditer(log) if " ".join(m.group(1).split()) == phrase]
+        return bool(ends) and CLICK_INTERRUPTION.search(log, ends[-1]) is not None
+
+    def wait_received(self, phrase, since, what="the synthesizer to receive it", timeout=STEP_TIMEOUT,
+                      click_may_stop=False):
         """Waits until the synthesizer has received phrase (one Orca handed on) since the offset since: its
         words in their order in one text. Before that, speech-dispatcher may still drop it for whatever Orca
-        says next, so a test that presses the next key first may never see it arrive."""
+        says next, so a test that presses the next key first may never see it arrive. click_may_stop: also
+        done when a mouse press Orca handled after handing the phrase on stopped it (interrupted_by_click);
+        returns whether it did."""
         words = WORD.findall(phrase)
         if not words:
-            return
+            return False
 
-        def arrived():
+        def received():
             for text in self.synthesized(since):
                 rest = iter(WORD.findall(text))
                 if all(word in rest for word in words):
                     return True
             return False
 
+        def arrived():
+            return received() or (click_may_stop and self.interrupted_by_click(phrase))
+
         try:
             kvarn_x.wait_until(arrived, timeout, "%s: %r" % (what, phrase), alive=self.orca)
         except AssertionError as error:
             raise AssertionError("%s; the synthesizer received: %s" % (error, self.synthesized(since))) from None
+        return not received()
 
     def wait(self, probe, what, timeout=STEP_TIMEOUT):
         try:

@@ -146,8 +146,13 @@ class OrcaChecks:
         since = self.session.synth_offset()
         action()
         said = self.session.wait_spoken(check, what, timeout)
-        self.session.wait_received(said[-1], since)
-        print("  %s: %s" % (what, said), flush=True)
+        # A mouse click's press may reach Orca only after the program has answered the click, and Orca stops
+        # its speech for every press: then what it said for the click never reaches the synthesizer, as it
+        # would not for the pupil. Orca has handed it on, which is what a click's check here is about; what
+        # reaches the synthesizer is checked where no click can stop it.
+        stopped = self.session.wait_received(said[-1], since, click_may_stop=True)
+        late = " (stopped by Orca's late handling of the click's press)" if stopped else ""
+        print("  %s: %s%s" % (what, said, late), flush=True)
         return said
 
     def notification(self, text):
@@ -378,11 +383,13 @@ class OrcaChecks:
             self.assertIsNone(re.search(r"\d ,\d|\d, \d|дефис", line), line)
 
     def test_counts_reach_the_synthesizer_without_colons(self):
-        # A right answer's counts reach the synthesizer as words and numbers, with no colon read out.
-        self.click_cell(kvarn_x.expression_cell(1))
+        # A right answer's counts reach the synthesizer as words and numbers, with no colon read out. The cells
+        # are pressed through their Press action, which Orca does not answer: a mouse click's press, handled
+        # by Orca after the program's answer, would stop the notice on its way (see say()).
+        self.reader_press(kvarn_x.expression_cell(1))
         notice = "верно, выполнено 1, ошибки 0"
         self.session.mark_synthesized()
-        said = self.say(lambda: self.click_cell(kvarn_x.answer_cell(1, 1)), "the right answer",
+        said = self.say(lambda: self.reader_press(kvarn_x.answer_cell(1, 1)), "the right answer",
                         self.notification(notice))
         received = self.session.wait_synthesized(
             lambda texts: any(squeezed(notice) in squeezed(t) for t in texts), "the notification's text")
