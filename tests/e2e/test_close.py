@@ -8,6 +8,7 @@ and no question. Run through scripts/with-x; programs from KVARN_ADD and KVARN_S
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
 import kvarn_x  # noqa: E402
@@ -19,8 +20,24 @@ def exit_button(app):
 
 def alt_f4(app):
     # openbox binds Alt+F4 to closing the active window; it ignores the key until the window is active.
-    app.activate()
-    app.key("alt+F4")
+    # The key goes to the window manager, never to the program, and a window manager busy with its first
+    # start on a machine whose caches are still empty may miss it (xfwm4 once did, with the window active):
+    # pressed again, as a pupil would, every two seconds until the program has ended. A program that does
+    # not end when asked still fails the check below.
+    deadline = time.monotonic() + kvarn_x.EXIT_TIMEOUT
+    presses = 0
+    while True:
+        app.activate()
+        app.key("alt+F4")
+        presses += 1
+        try:
+            app.wait_exit(2.0)
+            break
+        except kvarn_x.Timeout:
+            if time.monotonic() > deadline:
+                break
+    if presses > 1:
+        print("\n    Alt+F4 pressed %d times before the window manager took it" % presses, flush=True)
 
 
 def close_box(app):
