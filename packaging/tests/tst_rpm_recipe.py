@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The spec builds a source RPM from the tarball `git archive` makes of the source tree, and the binary RPM is
+# The recipe builds a source RPM from the tarball `git archive` makes of the source tree, and the binary RPM is
 # rebuilt from that source RPM as a distribution's build system would, with this machine's rpm. The source RPM
 # asks for Fedora's build requirements (ALT's under ALT's vendor tag), names no vendor or packager, takes the
 # distribution's tag in its release and carries the changelog of packaging/changelog.in. The binary RPM carries
@@ -97,7 +97,7 @@ def main():
     args = parser.parse_args()
     failures = Failures()
 
-    spec = os.path.join(args.source_dir, "packaging", f"{args.package}.spec")
+    recipe = os.path.join(args.source_dir, "packaging", f"{args.package}.spec")
     git = ["git", "-C", args.source_dir]
     checkout = run(git + ["rev-parse", "--is-inside-work-tree"]) if shutil.which("git") else None
     if checkout is None or "not a git repository" in checkout.stderr:
@@ -117,7 +117,7 @@ def main():
     os.makedirs(sources)
     # The tracked files as they are now, edits not yet committed included (a commit of them that no branch
     # holds, which needs a committer even where git has none configured); HEAD itself when nothing is edited.
-    stamp = "packaging.rpm_spec"
+    stamp = "packaging.rpm_recipe"
     stash = run(git + ["stash", "create"], env=dict(os.environ, GIT_AUTHOR_NAME=stamp, GIT_COMMITTER_NAME=stamp,
                                                      GIT_AUTHOR_EMAIL=f"{stamp}@localhost",
                                                      GIT_COMMITTER_EMAIL=f"{stamp}@localhost"))
@@ -131,9 +131,9 @@ def main():
         failures.exit()
 
     # The build system's part: its own folder, a packager, and a modest share of the machine's processors.
-    rpmbuild = ["rpmbuild", "--define", f"_topdir {topdir}", "--define", "packager the packaging.rpm_spec test",
+    rpmbuild = ["rpmbuild", "--define", f"_topdir {topdir}", "--define", "packager the packaging.rpm_recipe test",
                 "--define", f"_smp_ncpus_max {args.jobs}"]
-    result = run(rpmbuild + ["-bs", spec])
+    result = run(rpmbuild + ["-bs", recipe])
     srpms = [os.path.join(topdir, "SRPMS", name) for name in os.listdir(os.path.join(topdir, "SRPMS"))] \
         if result.returncode == 0 else []
     if not failures.check(len(srpms) == 1, f"rpmbuild -bs ({result.returncode}):\n{result.stdout}{result.stderr}"):
@@ -158,27 +158,27 @@ def main():
     def names(lines):
         return {re.split(r"[\s(]", line.strip(), maxsplit=1)[0] for line in lines.splitlines() if line.strip()}
 
-    # The source RPM, and the spec read as each distribution reads it.
+    # The source RPM, and the recipe read as each distribution reads it.
     build_requires = names(run(rpm + ["-qpR", srpm]).stdout)
     failures.check(FEDORA_BUILD_REQUIRES <= build_requires,
                    f"BuildRequires lacks {sorted(FEDORA_BUILD_REQUIRES - build_requires)}: {sorted(build_requires)}")
-    alt = run(["rpmspec", "-q", "--buildrequires", "--define", "_vendor alt", spec])
+    alt = run(["rpmspec", "-q", "--buildrequires", "--define", "_vendor alt", recipe])
     alt_requires = names(alt.stdout)
     failures.check(alt.returncode == 0 and alt_requires == ALT_BUILD_REQUIRES,
-                   f"under ALT's vendor tag the spec asks for {sorted(alt_requires)}{alt.stderr}")
-    alt_runtime = names(run(["rpmspec", "-q", "--requires", "--define", "_vendor alt", spec]).stdout)
+                   f"under ALT's vendor tag the recipe asks for {sorted(alt_requires)}{alt.stderr}")
+    alt_runtime = names(run(["rpmspec", "-q", "--requires", "--define", "_vendor alt", recipe]).stdout)
     failures.check(alt_runtime == {"fonts-ttf-liberation"}, f"under ALT the package requires {sorted(alt_runtime)}")
-    plain = run(["rpmspec", "-q", "--define", "dist .fc40", "--qf", "%{RELEASE}|%{VENDOR}|%{PACKAGER}", spec]).stdout
+    plain = run(["rpmspec", "-q", "--define", "dist .fc40", "--qf", "%{RELEASE}|%{VENDOR}|%{PACKAGER}", recipe]).stdout
     failures.check(plain == "1.fc40|(none)|(none)",
-                   f"release, vendor and packager as the spec gives them: {plain!r}, not the distribution's")
-    spec_changelog = run(rpm + ["-qp", "--changelog", srpm]).stdout
+                   f"release, vendor and packager as the recipe gives them: {plain!r}, not the distribution's")
+    recipe_changelog = run(rpm + ["-qp", "--changelog", srpm]).stdout
     failures.check(re.match(rf"\* \w{{3}} \w{{3}} +\d+ \d{{4}} [^\n]+ - {re.escape(args.version)}-1\n",
-                            spec_changelog) is not None,
-                   f"the spec's changelog does not start with {args.version}-1:\n{spec_changelog}")
+                            recipe_changelog) is not None,
+                   f"the recipe's changelog does not start with {args.version}-1:\n{recipe_changelog}")
     with open(args.changelog, encoding="utf-8") as f:
         deb_items = changelog_items(f.read())
-    failures.check(changelog_items(spec_changelog) == deb_items,
-                   f"the spec's newest changelog entry is not packaging/changelog.in's:\n{spec_changelog}")
+    failures.check(changelog_items(recipe_changelog) == deb_items,
+                   f"the recipe's newest changelog entry is not packaging/changelog.in's:\n{recipe_changelog}")
 
     failures.check(tag(rpm_file, "NAME") == args.package, f"Name: {tag(rpm_file, 'NAME')}")
     failures.check(tag(rpm_file, "VERSION") == args.version,
