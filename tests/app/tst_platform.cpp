@@ -336,8 +336,8 @@ void TstPlatform::quietToolkitMessages()
 
 // One step of what the window manager does with the window and what the program answers: a move of the
 // window ("seen"), the window standing still after a move, framed, at its own size and in no state
-// ("settled"), another size given to it ("size"), a state the program refuses ("state"), or a move the
-// program makes itself ("placed").
+// ("settled"), another size given to it ("size"), a state the program refuses ("state"), a move the
+// program makes itself ("placed"), or a while in which nothing happened to the window ("calm").
 struct TPlaceStep
 {
     QString Kind;
@@ -362,6 +362,9 @@ void TstPlatform::placeKeeper_data()
     const auto settled = [](QPoint place) { return TPlaceStep{QStringLiteral("settled"), place}; };
     const auto sizeTaken = [] { return TPlaceStep{QStringLiteral("size"), QPoint()}; };
     const auto placed = [](QPoint place) { return TPlaceStep{QStringLiteral("placed"), place}; };
+    const auto calm = [](QPoint place, bool ownSize) {
+        return TPlaceStep{QStringLiteral("calm"), place, ownSize};
+    };
     QTest::newRow("moved by the pupil: left where it is, its place from now on")
         << QList<TPlaceStep>{seen(client, true, false), seen(corner, true, false), settled(corner)} << corner;
     QTest::newRow("moved, then a state refused: back to where it was moved to")
@@ -386,8 +389,27 @@ void TstPlatform::placeKeeper_data()
                              state(corner, true, true),  seen(client, true, false),
                              seen(dragged, true, false), settled(dragged)}
         << client;
-    QTest::newRow("moved after a state refused: not its place")
+    QTest::newRow("moved after a state refused, before the window is calm: not its place")
         << QList<TPlaceStep>{seen(client, true, false), state(corner, false, true), seen(client, true, false),
+                             seen(dragged, true, false), settled(dragged)}
+        << client;
+    QTest::newRow("moved once calm back at its place after a state: its place")
+        << QList<TPlaceStep>{seen(client, true, false), state(corner, false, true), seen(client, true, false),
+                             calm(client, true),        seen(dragged, true, false), settled(dragged)}
+        << dragged;
+    QTest::newRow("moved once calm back at its place after its size was taken: its place")
+        << QList<TPlaceStep>{seen(client, true, false),  sizeTaken(),
+                             seen(client, true, false),  calm(client, true),
+                             seen(dragged, true, false), settled(dragged)}
+        << dragged;
+    QTest::newRow("state refused without a move, then calm: a move is not asked back")
+        << QList<TPlaceStep>{seen(client, true, false), state(client, true, true), calm(client, true),
+                             seen(dragged, true, false), settled(dragged)}
+        << dragged;
+    QTest::newRow("calm elsewhere or at another size: still disturbed")
+        << QList<TPlaceStep>{seen(client, true, false),  state(corner, true, true),
+                             seen(corner, true, true),   calm(corner, true),
+                             seen(client, false, false), calm(client, false),
                              seen(dragged, true, false), settled(dragged)}
         << client;
     QTest::newRow("placed by the program after a state refused: its place")
@@ -439,6 +461,8 @@ void TstPlatform::placeKeeper()
             keeper.SizeTaken();
         if (step.Kind == QLatin1String("placed"))
             keeper.Placed(framePlace, step.ClientPlace);
+        if (step.Kind == QLatin1String("calm"))
+            keeper.Calm(step.ClientPlace, step.OwnSize);
         asked << (step.Kind == QLatin1String("seen") ? keeper.Seen(framePlace, step.ClientPlace, step.OwnSize)
                   : step.Kind == QLatin1String("state") ? keeper.StateTaken(step.ClientPlace, step.OwnSize)
                                                         : false);

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of the states the window refuses: after a request for full screen or to be maximised, as
 a taskbar, wmctrl or the window manager's own key sends it, the window is back once at its own size, at the
-place it was shown at and in front of other windows, and stays so. Run through scripts/with-x; programs from
+place it was shown at, or where it was moved once the window manager was done with it, and in front of other
+windows, and stays so. Run through scripts/with-x; programs from
 KVARN_ADD and KVARN_SUB.
 
     WITH_X_WM=awesome scripts/with-x /usr/bin/python3 tests/e2e/test_refused.py [add] [sub]
@@ -120,6 +121,26 @@ class RefusedChecks:
         app.key(key)
         self.check_returns(app, first, "the key %s" % key)
         self.check_in_front(app, first_view)
+
+    def test_moved_after_a_refusal_returns_to_its_new_place(self):
+        # Moved once the window manager is done with a refused full screen (as by the pupil's drag), the window
+        # goes back to where it was moved after the next one, not to where it was first shown.
+        app, _, first = self.launch_settled()
+        kvarn_x.request_window_state(app.window, True, "_NET_WM_STATE_FULLSCREEN")
+        self.check_returns(app, first, "a request for full screen")
+        kvarn_x.run(["xdotool", "windowmove", str(app.window), "233", "162"])
+        last = [None]
+
+        def moved_and_still():
+            now = self.where(app)
+            still = now == last[0] and now["place"] != first["place"] and now["size"] == first["size"]
+            last[0] = now
+            return now if still else None
+
+        moved = kvarn_x.wait_until(moved_and_still, kvarn_x.STEP_TIMEOUT, "the window to move",
+                                   describe=lambda _: "%s" % (last[0],))
+        kvarn_x.request_window_state(app.window, True, "_NET_WM_STATE_FULLSCREEN")
+        self.check_returns(app, moved, "a request for full screen after the move")
 
     def test_full_screen_twice_returns_each_time(self):
         # Each new request is refused again once the window is back.

@@ -4,9 +4,11 @@
 #include "screen_fit.h"
 #include "window_manager.h"
 
+#include <QBasicTimer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -74,7 +76,20 @@ public:
             if (m_keeper.AskBack(m_window->size()))
                 m_window->resize(ownSize);
         }
+        if (m_placeKeeper.Disturbed() && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                                          event->type() == QEvent::WindowStateChange))
+            m_calm.start(kCalmMs, this);
         return false;
+    }
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != m_calm.timerId())
+            return QObject::timerEvent(event);
+        m_calm.stop();
+        if (!(m_window->windowState() & kPlacelessStates) && !HasPlacelessState(m_window))
+            m_placeKeeper.Calm(m_window->geometry().topLeft(), m_window->size() == m_window->minimumSize());
     }
 
 private:
@@ -138,6 +153,7 @@ private:
     QWidget *m_window;
     TFixedSizeKeeper m_keeper;
     TPlaceKeeper m_placeKeeper;
+    QBasicTimer m_calm;
     bool m_settling = false;
 };
 
@@ -178,6 +194,14 @@ void TPlaceKeeper::Placed(QPoint framePlace, QPoint clientPlace)
 void TPlaceKeeper::SizeTaken()
 {
     m_disturbed = true;
+}
+
+void TPlaceKeeper::Calm(QPoint clientPlace, bool ownSize)
+{
+    if (!Back(clientPlace, ownSize))
+        return;
+    m_returning = false;
+    m_disturbed = false;
 }
 
 void TPlaceKeeper::Settled(QPoint framePlace, QPoint clientPlace)

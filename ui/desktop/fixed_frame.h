@@ -37,7 +37,9 @@ private:
 // area's is known too, by which the window is seen back: the toolkit's frame margins may still be those of
 // the full screen then. The place is asked back with the state, and once more should the window be seen
 // elsewhere at its own size afterwards. A state taken again while the window is not back is not refused
-// again, so that a window manager that insists is not answered for ever.
+// again, so that a window manager that insists is not answered for ever. While the window manager is still
+// at work on the window (from a state or size it gave until the window has stood back at its place for a
+// while), its moves are not the window's place.
 class TPlaceKeeper
 {
 public:
@@ -52,13 +54,20 @@ public:
     // The window has been moved and stands, framed, at its own size and in the normal state (none of
     // maximised, full screen, minimised), with its frame at framePlace and its client area at clientPlace:
     // its own place from now on, unless it is on its way back to its place, was never seen framed at its
-    // first place, or the window manager has ever taken its size or its state.
+    // first place, or the window manager is still at work on it.
     void Settled(QPoint framePlace, QPoint clientPlace);
     // The window manager gave the window another size than its own. Window managers that maximise a window
     // they cannot resize (fluxbox) move it to the screen's corner step by step before they give it the
-    // state, and fluxbox moves it about again after it is back: from then on a move may be theirs, and
-    // only the program's own moves (Placed) change the window's place.
+    // state, and fluxbox moves it about again after it is back: until the window is calm again, a move
+    // may be theirs, and only the program's own moves (Placed) change the window's place.
     void SizeTaken();
+    // Whether the window manager has given the window a state or another size and the window has not been
+    // calm since.
+    bool Disturbed() const { return m_disturbed; }
+    // Nothing has moved, resized or changed the state of the window for a while (kCalmMs) and its client
+    // area stands at clientPlace, with its own size or not: if that is its place, the window is back and
+    // whatever the window manager did with it is over; the window's moves are its place again.
+    void Calm(QPoint clientPlace, bool ownSize);
     // The program put the window there itself (to fit a changed screen).
     void Placed(QPoint framePlace, QPoint clientPlace);
     QPoint FramePlace() const { return m_framePlace; }
@@ -73,6 +82,12 @@ private:
     bool m_askedAgain = false;
     bool m_disturbed = false;
 };
+
+// How long a window a window manager has disturbed stands untouched at its place before it is taken to be
+// calm. Window managers answer the program's requests at once: from the state or size they give to the
+// last move of their own (awesome and jwm put the window at the screen's corner even after it is back)
+// measured at most 46 ms, fourteen programs being refused states side by side on two CPUs.
+inline constexpr int kCalmMs = 1000;
 
 // Keeps a window of fixed size (minimum = maximum size) at that size, as TFixedSizeKeeper decides, and after
 // a state it refuses at its place and in front, as TPlaceKeeper decides.
