@@ -26,6 +26,8 @@ FULL = {"_NET_WM_STATE_FULLSCREEN"}
 # Window managers without the EWMH move request, under which the place asked for is read by the window's
 # gravity: the narrower screen is the case that shows it.
 NARROWER_ONLY = {"awesome"}
+# Window managers that keep a window maximised whatever it asks for afterwards: the screen may change meanwhile.
+KEEP_MAXIMISED = {"awesome"}
 ENLARGED = FULL | {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
 ALL_TEXTS = {cell: role(*cell) != BLANK for cell in kvarn_x.CELLS}
 # Task 1's pairs by tag: (expression cell, answer cell).
@@ -201,6 +203,36 @@ class ScreenChangeChecks:
         self.assertTrue(inside(outer, (0, 0, 1100, 1024)), "the frame %s is not inside the screen" % (outer,))
         print("\n    %s: on 1100x1024 the frame is at %s, the client area at %s"
               % (wm_name(), wanted, kvarn_x.window_geometry(app.window)[:2]), flush=True)
+
+    def test_maximised_while_the_screen_narrows(self):
+        # awesome keeps a window maximised whatever the program asks; the screen narrows to 1100 x 1024 while
+        # it is, and the pupil then takes the state away with awesome's own key (Super+M): the window, where
+        # awesome puts it back, has its frame inside the narrower screen.
+        if wm_name() not in KEEP_MAXIMISED:
+            self.skipTest("%s gives the window its own state back at once" % wm_name())
+        kvarn_x.set_screen_size(1280, 1024)
+        app, _ = self.launch()
+        kvarn_x.request_window_state(app.window, True, "_NET_WM_STATE_MAXIMIZED_VERT",
+                                     "_NET_WM_STATE_MAXIMIZED_HORZ")
+        states = lambda: set(kvarn_x.prop_atoms(app.window, "_NET_WM_STATE")) & ENLARGED  # noqa: E731
+        kvarn_x.wait_until(states, kvarn_x.STEP_TIMEOUT, "the window to be maximised")
+        kvarn_x.set_screen_size(1100, 1024)
+        app.activate()
+        app.key("super+m")
+
+        def framed_inside():
+            app.check_alive()
+            outer = kvarn_x.outer_frame(app.frame)
+            size = tuple(kvarn_x.window_geometry(app.window)[2:4])
+            return outer if not states() and size == kvarn_x.CLIENT_SIZE and inside(outer, (0, 0, 1100, 1024)) \
+                else None
+
+        outer = kvarn_x.wait_until(framed_inside, kvarn_x.STEP_TIMEOUT,
+                                   "the window in no state with its frame inside the 1100x1024 screen",
+                                   describe=lambda _: "frame %s, states %s" % (kvarn_x.outer_frame(app.frame),
+                                                                               sorted(states())))
+        print("\n    %s: maximised while the screen narrowed, then back with its frame at %s"
+              % (wm_name(), outer), flush=True)
 
     def test_back_to_its_new_place_after_full_screen(self):
         # Moved by the window manager (as by the pupil's drag), the window goes back there after a refused full

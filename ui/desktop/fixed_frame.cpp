@@ -88,8 +88,14 @@ protected:
         if (event->timerId() != m_calm.timerId())
             return QObject::timerEvent(event);
         m_calm.stop();
-        if (!(m_window->windowState() & kPlacelessStates) && !HasPlacelessState(m_window))
-            m_placeKeeper.Calm(m_window->geometry().topLeft(), m_window->size() == m_window->minimumSize());
+        if ((m_window->windowState() & kPlacelessStates) || HasPlacelessState(m_window))
+            return;
+        const bool ownSize = m_window->size() == m_window->minimumSize();
+        // Where the window manager has put the window back by itself (awesome, taking away the maximise it
+        // kept), the screen may have changed meanwhile.
+        if (ownSize && FitToScreen())
+            return;
+        m_placeKeeper.Calm(m_window->geometry().topLeft(), ownSize);
     }
 
 private:
@@ -128,6 +134,23 @@ private:
         const QPoint frame = PlaceInside(*screen, place.Frame, m_window->minimumSize());
         if (frame != place.Frame)
             m_placeKeeper.Placed(frame, place.Client + (frame - place.Frame));
+    }
+
+    // Moves the window inside its screen's free area, as near to where it stands as fits, if it is not
+    // there: whether it had to.
+    bool FitToScreen()
+    {
+        const QScreen *screen = m_window->screen();
+        if (screen == nullptr)
+            return false;
+        const QPoint frame = m_window->pos();
+        const QPoint fitted = PlaceInside(*screen, frame, m_window->minimumSize());
+        if (fitted == frame)
+            return false;
+        const TFramedPlace place{fitted, m_window->geometry().topLeft() + (fitted - frame)};
+        m_placeKeeper.Placed(place.Frame, place.Client);
+        AskForPlace(m_window, place);
+        return true;
     }
 
     // The place to return to; where the client area's place there was never seen, the frame's margins as

@@ -79,8 +79,9 @@ private:
             m_factor = factor;
             m_buildAt(factor);
         }
-        // Maximised or in full screen, the window is on its way back to its own place, which its keeper fits
-        // to the screen then (KeepFixedSize).
+        // Maximised or in full screen, the window is on its way back to its own place, or kept so by the
+        // window manager: its keeper fits it to the screen once the window manager is done with it
+        // (KeepFixedSize).
         m_fitWhenBack = bool(m_window->windowState() & Qt::WindowMinimized);
         if (m_window->windowState() & kPlacelessStates)
             return;
