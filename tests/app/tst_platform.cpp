@@ -383,6 +383,11 @@ void TstPlatform::placeKeeper_data()
     QTest::newRow("never seen framed at its first place: the toolkit's places are not taken")
         << QList<TPlaceStep>{settled(corner), seen(dragged, true, false), settled(dragged)}
         << QPoint(135, 89);
+    QTest::newRow("never seen framed at its first place: back by the toolkit's frame, refused again")
+        << QList<TPlaceStep>{state(client, true, true),   state(client, true, true),
+                             seen(offScreen, true, true), seen(client, true, false),
+                             calm(client, true),          state(client, true, true)}
+        << QPoint(135, 89);
     QTest::newRow("moved after its size was taken: not its place, then or after it is back")
         << QList<TPlaceStep>{seen(client, true, false),  sizeTaken(),
                              seen(corner, true, false),  settled(corner),
@@ -462,10 +467,11 @@ void TstPlatform::placeKeeper()
         if (step.Kind == QLatin1String("placed"))
             keeper.Placed(framePlace, step.ClientPlace);
         if (step.Kind == QLatin1String("calm"))
-            keeper.Calm(step.ClientPlace, step.OwnSize);
+            keeper.Calm(framePlace, step.ClientPlace, step.OwnSize);
         asked << (step.Kind == QLatin1String("seen") ? keeper.Seen(framePlace, step.ClientPlace, step.OwnSize)
-                  : step.Kind == QLatin1String("state") ? keeper.StateTaken(step.ClientPlace, step.OwnSize)
-                                                        : false);
+                  : step.Kind == QLatin1String("state")
+                      ? keeper.StateTaken(framePlace, step.ClientPlace, step.OwnSize)
+                      : false);
         expected << step.Asked;
     }
     QCOMPARE(asked, expected);

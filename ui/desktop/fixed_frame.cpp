@@ -64,7 +64,7 @@ public:
         // leave it elsewhere than it was, often with its title bar above the screen: its place and its
         // stays-on-top are asked back right after the state, which the window manager takes in that order.
         if (event->type() == QEvent::WindowStateChange && (m_window->windowState() & kEnlargedStates)) {
-            if (m_placeKeeper.StateTaken(m_window->geometry().topLeft(), hasOwnSize)) {
+            if (m_placeKeeper.StateTaken(m_window->pos(), m_window->geometry().topLeft(), hasOwnSize)) {
                 FitPlaceToScreen();
                 m_window->setWindowState(m_window->windowState() & ~kEnlargedStates);
                 AskInFrontAgain();
@@ -95,7 +95,7 @@ protected:
         // kept), the screen may have changed meanwhile.
         if (ownSize && FitToScreen())
             return;
-        m_placeKeeper.Calm(m_window->geometry().topLeft(), ownSize);
+        m_placeKeeper.Calm(m_window->pos(), m_window->geometry().topLeft(), ownSize);
     }
 
 private:
@@ -182,9 +182,9 @@ private:
 
 } // namespace
 
-bool TPlaceKeeper::StateTaken(QPoint clientPlace, bool ownSize)
+bool TPlaceKeeper::StateTaken(QPoint framePlace, QPoint clientPlace, bool ownSize)
 {
-    if (m_returning && !Back(clientPlace, ownSize))
+    if (m_returning && !Back(framePlace, clientPlace, ownSize))
         return false;
     m_returning = true;
     m_disturbed = true;
@@ -198,7 +198,7 @@ bool TPlaceKeeper::Seen(QPoint framePlace, QPoint clientPlace, bool ownSize)
         m_clientPlace = clientPlace;
     if (!m_returning || !ownSize)
         return false;
-    if (Back(clientPlace, ownSize)) {
+    if (Back(framePlace, clientPlace, ownSize)) {
         m_returning = false;
         return false;
     }
@@ -219,9 +219,9 @@ void TPlaceKeeper::SizeTaken()
     m_disturbed = true;
 }
 
-void TPlaceKeeper::Calm(QPoint clientPlace, bool ownSize)
+void TPlaceKeeper::Calm(QPoint framePlace, QPoint clientPlace, bool ownSize)
 {
-    if (!Back(clientPlace, ownSize))
+    if (!Back(framePlace, clientPlace, ownSize))
         return;
     m_returning = false;
     m_disturbed = false;

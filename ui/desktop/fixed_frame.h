@@ -45,9 +45,9 @@ class TPlaceKeeper
 public:
     explicit TPlaceKeeper(QPoint framePlace) : m_framePlace(framePlace) {}
 
-    // The window manager gave the window a state it refuses, the window's client area being at clientPlace,
-    // with its own size or not: whether to ask for its own state and place back.
-    bool StateTaken(QPoint clientPlace, bool ownSize);
+    // The window manager gave the window a state it refuses, the window's frame being at framePlace and its
+    // client area at clientPlace, with its own size or not: whether to ask for its own state and place back.
+    bool StateTaken(QPoint framePlace, QPoint clientPlace, bool ownSize);
     // The window is shown with its frame at framePlace and its client area at clientPlace, with its own size
     // or not: whether to ask for its place back once more.
     bool Seen(QPoint framePlace, QPoint clientPlace, bool ownSize);
@@ -64,17 +64,23 @@ public:
     // Whether the window manager has given the window a state or another size and the window has not been
     // calm since.
     bool Disturbed() const { return m_disturbed; }
-    // Nothing has moved, resized or changed the state of the window for a while (kCalmMs) and its client
-    // area stands at clientPlace, with its own size or not: if that is its place, the window is back and
-    // whatever the window manager did with it is over; the window's moves are its place again.
-    void Calm(QPoint clientPlace, bool ownSize);
+    // Nothing has moved, resized or changed the state of the window for a while (kCalmMs) and its frame
+    // stands at framePlace, its client area at clientPlace, with its own size or not: if that is its place,
+    // the window is back and whatever the window manager did with it is over; the window's moves are its
+    // place again.
+    void Calm(QPoint framePlace, QPoint clientPlace, bool ownSize);
     // The program put the window there itself (to fit a changed screen).
     void Placed(QPoint framePlace, QPoint clientPlace);
     QPoint FramePlace() const { return m_framePlace; }
     std::optional<QPoint> ClientPlace() const { return m_clientPlace; }
 
 private:
-    bool Back(QPoint clientPlace, bool ownSize) const { return ownSize && m_clientPlace == clientPlace; }
+    // By the client area's place where it is known; else by the frame's as the toolkit reckons it, lest a
+    // window never seen framed at its first place be never back and its states never refused again.
+    bool Back(QPoint framePlace, QPoint clientPlace, bool ownSize) const
+    {
+        return ownSize && (m_clientPlace ? *m_clientPlace == clientPlace : framePlace == m_framePlace);
+    }
 
     QPoint m_framePlace;
     std::optional<QPoint> m_clientPlace;
