@@ -11,6 +11,7 @@
 #include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,18 @@ public:
         return kind;
     }
     TFramedPlace Place;
+};
+
+// The screen changed while the window was maximised or in full screen, told to the window.
+class TScreenChangedEvent : public QEvent
+{
+public:
+    TScreenChangedEvent() : QEvent(Kind()) {}
+    static QEvent::Type Kind()
+    {
+        static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return kind;
+    }
 };
 
 // Sees every resize of a window of fixed size and asks for that size back when TFixedSizeKeeper says so.
@@ -42,6 +55,10 @@ public:
         if (event->type() == TPlacedEvent::Kind()) {
             const TFramedPlace &place = static_cast<const TPlacedEvent *>(event)->Place;
             m_placeKeeper.Placed(place.Frame, place.Client);
+            return true;
+        }
+        if (event->type() == TScreenChangedEvent::Kind()) {
+            m_fitWhenCalm = true;
             return true;
         }
         // The window's own size is its fixed size now, which changes when it is built for another screen.
@@ -92,8 +109,10 @@ protected:
             return;
         const bool ownSize = m_window->size() == m_window->minimumSize();
         // Where the window manager has put the window back by itself (awesome, taking away the maximise it
-        // kept), the screen may have changed meanwhile.
-        if (ownSize && FitToScreen())
+        // kept), it may stand outside a screen that changed meanwhile. Only then: just back, the toolkit may
+        // still reckon the frame with the full screen's margins, at the client area's place, and a window
+        // that fits by its own frame would be moved for want of room for the largest one.
+        if (std::exchange(m_fitWhenCalm, false) && ownSize && FitToScreen())
             return;
         m_placeKeeper.Calm(m_window->pos(), m_window->geometry().topLeft(), ownSize);
     }
@@ -177,6 +196,7 @@ private:
     TFixedSizeKeeper m_keeper;
     TPlaceKeeper m_placeKeeper;
     QBasicTimer m_calm;
+    bool m_fitWhenCalm = false;
     bool m_settling = false;
 };
 
@@ -265,4 +285,10 @@ void PlacedByProgram(QWidget *window, QPoint framePlace, QPoint clientPlace)
 {
     TPlacedEvent placed({framePlace, clientPlace});
     QCoreApplication::sendEvent(window, &placed);
+}
+
+void ScreenChangedWhileEnlarged(QWidget *window)
+{
+    TScreenChangedEvent changed;
+    QCoreApplication::sendEvent(window, &changed);
 }

@@ -101,3 +101,6 @@ void KeepFixedSize(QWidget *window);
 // The program moves a window kept so: the place it returns to from now on, told to the window (an event its
 // keeper takes; a window not kept so ignores it).
 void PlacedByProgram(QWidget *window, QPoint framePlace, QPoint clientPlace);
+// The screen changed while the window, kept so, was maximised or in full screen: once the window manager is
+// done with it, the window is moved inside the new screen if it stands outside (an event its keeper takes).
+void ScreenChangedWhileEnlarged(QWidget *window);

@@ -79,12 +79,17 @@ private:
             m_factor = factor;
             m_buildAt(factor);
         }
+        m_fitWhenBack = bool(m_window->windowState() & Qt::WindowMinimized);
+        if (m_fitWhenBack)
+            return;
         // Maximised or in full screen, the window is on its way back to its own place, or kept so by the
         // window manager: its keeper fits it to the screen once the window manager is done with it
-        // (KeepFixedSize).
-        m_fitWhenBack = bool(m_window->windowState() & Qt::WindowMinimized);
-        if (m_window->windowState() & kPlacelessStates)
+        // (KeepFixedSize). By the window system's word too: awesome leaves the toolkit to believe the
+        // window in no state while it keeps it maximised.
+        if ((m_window->windowState() & kEnlargedStates) || HasPlacelessState(m_window)) {
+            ScreenChangedWhileEnlarged(m_window);
             return;
+        }
         const QPoint framePlace = m_window->pos();
         const QPoint place = PlaceInside(*screen, framePlace, m_window->minimumSize());
         if (place == framePlace)
