@@ -3,8 +3,9 @@
 docking station, a resolution set after the desktop started): shrunk to 800 x 600 and 1024 x 600 and grown
 back to 1280 x 1024, the window is built again at the factor that fits, with its frame inside the work area,
 clicks where its controls are drawn do what they do, and the exercise goes on where it was: counters, colours,
-emptied cells and the selection. And a window that was moved goes back to its new place after a refused
-full screen. Run through scripts/with-x on Xephyr, whose screen xrandr resizes; programs from KVARN_ADD and
+emptied cells and the selection. A window that was moved goes back to its new place after a refused full
+screen, and one that awesome kept maximised while the screen narrowed stands inside it once the pupil has
+taken the state away. Run through scripts/with-x on Xephyr, whose screen xrandr resizes; programs from KVARN_ADD and
 KVARN_SUB.
 
     WITH_X_SERVER=xephyr scripts/with-x /usr/bin/python3 tests/e2e/test_screen_change.py [add] [sub]
