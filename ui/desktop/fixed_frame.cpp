@@ -15,30 +15,29 @@
 
 namespace {
 
-// The program's own move of a window, told to the window, where its keeper sees it.
-class TPlacedEvent : public QEvent
+// An event of a kind of its own, registered with the toolkit on first use.
+template <typename TDerived> class TOwnEvent : public QEvent
 {
 public:
-    explicit TPlacedEvent(const TFramedPlace &place) : QEvent(Kind()), Place(place) {}
+    TOwnEvent() : QEvent(Kind()) {}
     static QEvent::Type Kind()
     {
         static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
         return kind;
     }
+};
+
+// The program's own move of a window, told to the window, where its keeper sees it.
+class TPlacedEvent : public TOwnEvent<TPlacedEvent>
+{
+public:
+    explicit TPlacedEvent(const TFramedPlace &place) : Place(place) {}
     TFramedPlace Place;
 };
 
 // The screen changed while the window was maximised or in full screen, told to the window.
-class TScreenChangedEvent : public QEvent
-{
-public:
-    TScreenChangedEvent() : QEvent(Kind()) {}
-    static QEvent::Type Kind()
-    {
-        static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return kind;
-    }
-};
+class TScreenChangedEvent : public TOwnEvent<TScreenChangedEvent>
+{};
 
 // Sees every resize of a window of fixed size and asks for that size back when TFixedSizeKeeper says so.
 class TFixedSizeFilter : public QObject
@@ -102,8 +101,10 @@ public:
 protected:
     void timerEvent(QTimerEvent *event) override
     {
-        if (event->timerId() != m_calm.timerId())
-            return QObject::timerEvent(event);
+        if (event->timerId() != m_calm.timerId()) {
+            QObject::timerEvent(event);
+            return;
+        }
         m_calm.stop();
         if ((m_window->windowState() & kPlacelessStates) || HasPlacelessState(m_window))
             return;
