@@ -97,7 +97,6 @@ def main():
     args = parser.parse_args()
     failures = Failures()
 
-    recipe = os.path.join(args.source_dir, "packaging", f"{args.package}.spec")
     git = ["git", "-C", args.source_dir]
     checkout = run(git + ["rev-parse", "--is-inside-work-tree"]) if shutil.which("git") else None
     if checkout is None or "not a git repository" in checkout.stderr:
@@ -133,10 +132,11 @@ def main():
     # The build system's part: its own folder, a packager, and a modest share of the machine's processors.
     rpmbuild = ["rpmbuild", "--define", f"_topdir {topdir}", "--define", "packager the packaging.rpm_recipe test",
                 "--define", f"_smp_ncpus_max {args.jobs}"]
-    result = run(rpmbuild + ["-bs", recipe])
+    # The source RPM made as the README tells a packager, the recipe read from the tarball.
+    result = run(rpmbuild + ["-ts", tarball])
     srpms = [os.path.join(topdir, "SRPMS", name) for name in os.listdir(os.path.join(topdir, "SRPMS"))] \
         if result.returncode == 0 else []
-    if not failures.check(len(srpms) == 1, f"rpmbuild -bs ({result.returncode}):\n{result.stdout}{result.stderr}"):
+    if not failures.check(len(srpms) == 1, f"rpmbuild -ts ({result.returncode}):\n{result.stdout}{result.stderr}"):
         failures.exit()
     srpm = srpms[0]
     started = time.monotonic()
@@ -151,6 +151,18 @@ def main():
 
     # Debian's rpm keeps its database in ~/.rpmdb; every query here uses one in the scratch folder instead.
     rpm = ["rpm", "--dbpath", os.path.join(scratch, "rpmdb")]
+
+    # The recipe as the source RPM carries it: the file rpm marks as the package's recipe, unpacked from it
+    # into the build folder's recipes (rpm -i of a source RPM).
+    flagged = [line.split("|", 1)[1] for line in
+               run(rpm + ["-qp", "--qf", "[%{FILEFLAGS:fflags}|%{FILENAMES}\n]", srpm]).stdout.splitlines()
+               if "s" in line.split("|", 1)[0]]
+    unpacked = run(rpm + ["--define", f"_topdir {topdir}", "-i", srpm])
+    if not failures.check(len(flagged) == 1 and unpacked.returncode == 0,
+                          f"the source RPM's recipe: {flagged}, rpm -i ({unpacked.returncode}): {unpacked.stderr}"):
+        failures.exit()
+    recipe = os.path.join(run(["rpm", "--define", f"_topdir {topdir}", "--eval", "%{_specdir}"]).stdout.strip(),
+                          flagged[0])
 
     def tag(package, name):
         return run(rpm + ["-qp", "--qf", f"%{{{name}}}", package]).stdout
