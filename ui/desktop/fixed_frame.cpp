@@ -113,7 +113,7 @@ protected:
         // kept), it may stand outside a screen that changed meanwhile. Only then: just back, the toolkit may
         // still reckon the frame with the full screen's margins, at the client area's place, and a window
         // that fits by its own frame would be moved for want of room for the largest one.
-        if (std::exchange(m_fitWhenCalm, false) && ownSize && FitToScreen())
+        if (std::exchange(m_fitWhenCalm, false) && ownSize && MoveInsideScreen(m_window))
             return;
         m_placeKeeper.Calm(m_window->pos(), m_window->geometry().topLeft(), ownSize);
     }
@@ -154,23 +154,6 @@ private:
         const QPoint frame = PlaceInside(*screen, place.Frame, m_window->minimumSize());
         if (frame != place.Frame)
             m_placeKeeper.Placed(frame, place.Client + (frame - place.Frame));
-    }
-
-    // Moves the window inside its screen's free area, as near to where it stands as fits, if it is not
-    // there: whether it had to.
-    bool FitToScreen()
-    {
-        const QScreen *screen = m_window->screen();
-        if (screen == nullptr)
-            return false;
-        const QPoint frame = m_window->pos();
-        const QPoint fitted = PlaceInside(*screen, frame, m_window->minimumSize());
-        if (fitted == frame)
-            return false;
-        const TFramedPlace place{fitted, m_window->geometry().topLeft() + (fitted - frame)};
-        m_placeKeeper.Placed(place.Frame, place.Client);
-        AskForPlace(m_window, place);
-        return true;
     }
 
     // The place to return to; where the client area's place there was never seen, the frame's margins as

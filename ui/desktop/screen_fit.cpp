@@ -90,13 +90,7 @@ private:
             ScreenChangedWhileEnlarged(m_window);
             return;
         }
-        const QPoint framePlace = m_window->pos();
-        const QPoint place = PlaceInside(*screen, framePlace, m_window->minimumSize());
-        if (place == framePlace)
-            return;
-        const QPoint clientPlace = place + (m_window->geometry().topLeft() - framePlace);
-        PlacedByProgram(m_window, place, clientPlace);
-        AskForPlace(m_window, {place, clientPlace});
+        MoveInsideScreen(m_window);
     }
 
     QWidget *m_window;
@@ -140,6 +134,21 @@ qreal FitFactorOnScreen(QSize clientSize)
 QPoint PlaceInside(const QScreen &screen, QPoint framePlace, QSize clientSize)
 {
     return NearestPlaceInside(framePlace, clientSize + LargestFrameOn(screen), screen.availableGeometry());
+}
+
+bool MoveInsideScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (screen == nullptr)
+        return false;
+    const QPoint framePlace = window->pos();
+    const QPoint place = PlaceInside(*screen, framePlace, window->minimumSize());
+    if (place == framePlace)
+        return false;
+    const QPoint clientPlace = place + (window->geometry().topLeft() - framePlace);
+    PlacedByProgram(window, place, clientPlace);
+    AskForPlace(window, {place, clientPlace});
+    return true;
 }
 
 void FollowScreen(QWidget *window, QSize designedClientSize, qreal builtFactor,

@@ -34,6 +34,9 @@ qreal FitFactorOnScreen(QSize clientSize);
 // The place nearest to framePlace at which a window of clientSize, framed by kLargestFrame, lies inside
 // screen's free area.
 QPoint PlaceInside(const QScreen &screen, QPoint framePlace, QSize clientSize);
+// Moves a window of fixed size whose frame stands outside its screen's free area to the place inside it
+// nearest to where it stands, which is its place from then on (PlacedByProgram): whether it had to.
+bool MoveInsideScreen(QWidget *window);
 
 // Keeps a window, once shown, built for the free area of its screen while that changes (the screen's size,
 // its work area, the window moved to another screen): buildAt is called with the factor that fits, whenever
