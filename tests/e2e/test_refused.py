@@ -129,16 +129,9 @@ class RefusedChecks:
         kvarn_x.request_window_state(app.window, True, "_NET_WM_STATE_FULLSCREEN")
         self.check_returns(app, first, "a request for full screen")
         kvarn_x.run(["xdotool", "windowmove", str(app.window), "233", "162"])
-        last = [None]
-
-        def moved_and_still():
-            now = self.where(app)
-            still = now == last[0] and now["place"] != first["place"] and now["size"] == first["size"]
-            last[0] = now
-            return now if still else None
-
-        moved = kvarn_x.wait_until(moved_and_still, kvarn_x.STEP_TIMEOUT, "the window to move",
-                                   describe=lambda _: "%s" % (last[0],))
+        moved = kvarn_x.wait_still(lambda: self.where(app),
+                                   lambda now: now["place"] != first["place"] and now["size"] == first["size"],
+                                   "the window to move")
         kvarn_x.request_window_state(app.window, True, "_NET_WM_STATE_FULLSCREEN")
         self.check_returns(app, moved, "a request for full screen after the move")
 

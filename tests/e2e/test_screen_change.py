@@ -243,17 +243,10 @@ class ScreenChangeChecks:
         app, _ = self.launch()
         moved = (233, 162)
         kvarn_x.run(["xdotool", "windowmove", str(app.window), str(moved[0]), str(moved[1])])
-        last = [None]
-
-        def moved_and_still():
-            # Moved away from where it was first shown, and at the same place in two looks in a row.
-            now = kvarn_x.window_geometry(app.window)[:4]
-            still = now == last[0] and kvarn_x.outer_frame(app.frame)[:2] != kvarn_x.FRAME_POS
-            last[0] = now
-            return now if still else None
-
-        before = kvarn_x.wait_until(moved_and_still, kvarn_x.STEP_TIMEOUT, "the window to move",
-                                    describe=lambda _: "at %s" % (last[0],))
+        # Moved away from where it was first shown.
+        before = kvarn_x.wait_still(lambda: kvarn_x.window_geometry(app.window)[:4],
+                                    lambda _: kvarn_x.outer_frame(app.frame)[:2] != kvarn_x.FRAME_POS,
+                                    "the window to move")
         at = kvarn_x.outer_frame(app.frame)[:2]
         kvarn_x.request_window_state(app.window, True, "_NET_WM_STATE_FULLSCREEN")
         where = lambda: (kvarn_x.window_geometry(app.window)[:4],  # noqa: E731

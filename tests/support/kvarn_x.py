@@ -260,6 +260,20 @@ class Image:
             f.write(png)
 
 
+def wait_still(look, moved, what):
+    """Waits until look() gives the same value in two looks in a row, one for which moved(value) holds (a window
+    that the window manager has done moving), and gives that value."""
+    last = [None]
+
+    def still():
+        now = look()
+        same = now == last[0] and moved(now)
+        last[0] = now
+        return now if same else None
+
+    return wait_until(still, STEP_TIMEOUT, what, describe=lambda _: "%s" % (last[0],))
+
+
 def screenshot(window=None):
     """The client area of a window (or the whole screen) as it is on the screen now."""
     args = ["xwd", "-silent"] + (["-id", str(window)] if window is not None else ["-root"])
