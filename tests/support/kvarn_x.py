@@ -824,17 +824,22 @@ class App:
             raise RuntimeError("%s is not set: it must name the %s program" % (edition.env, edition.key))
         if not os.access(path, os.X_OK):
             raise RuntimeError("%s=%s is no executable program" % (edition.env, path))
+        self.start(edition, path, artifacts, name, [path],
+                   lambda runtime_dir: dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime_dir))
+
+    def start(self, edition, path, artifacts, name, command, environment):
+        """Starts command (the program at path) on a screen covered afresh, its output in artifacts/name.log,
+        with the environment that environment(a private runtime folder) gives."""
         if not os.environ.get("DISPLAY"):
             raise RuntimeError("DISPLAY is not set: run the tests through scripts/with-x")
         self.edition, self.path, self.artifacts, self.name = edition, path, artifacts, name
         os.makedirs(artifacts, exist_ok=True)
         self.log_path = os.path.join(artifacts, name + ".log")
         self.log = open(self.log_path, "wb")
-        self.runtime_dir = tempfile.TemporaryDirectory(prefix="kvarn-e2e-run-")
+        self.runtime_dir = tempfile.TemporaryDirectory(prefix="kvarn-run-")
         cover_screen()
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.runtime_dir.name)
-        self.proc = subprocess.Popen([path], stdin=subprocess.DEVNULL, stdout=self.log,
-                                     stderr=subprocess.STDOUT, env=env)
+        self.proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=self.log,
+                                     stderr=subprocess.STDOUT, env=environment(self.runtime_dir.name))
         self.window = None
         self.frame = None
         self.shots = 0

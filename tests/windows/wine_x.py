@@ -115,19 +115,7 @@ class WineApp(kvarn_x.App):
         # program: a path on this machine, or a Windows one (C:\\...) inside the prefix.
         if not (os.path.isfile(program) or re.match(r"[A-Za-z]:\\", program)):
             raise RuntimeError("%s is no file" % program)
-        if not os.environ.get("DISPLAY"):
-            raise RuntimeError("DISPLAY is not set: run the tests through scripts/with-x")
-        self.edition, self.path, self.artifacts, self.name = edition, program, artifacts, name
-        os.makedirs(artifacts, exist_ok=True)
-        self.log_path = os.path.join(artifacts, name + ".log")
-        self.log = open(self.log_path, "wb")
-        self.runtime_dir = tempfile.TemporaryDirectory(prefix="kvarn-wine-run-")
-        kvarn_x.cover_screen()
-        self.proc = subprocess.Popen(wine_command(program), stdin=subprocess.DEVNULL,
-                                     stdout=self.log, stderr=subprocess.STDOUT, env=wine_env(prefix))
-        self.window = None
-        self.frame = None
-        self.shots = 0
+        self.start(edition, program, artifacts, name, wine_command(program), lambda _: wine_env(prefix))
 
 
 def differences(a, b):
